@@ -1,0 +1,116 @@
+// The loops that take a line group by group, and the plainest array read, which is one such loop.
+#pragma once
+
+#include <type_traits>
+
+#include "array/gathers.h"
+#include "array/line.h"
+#include "frame/layout.h"
+#include "wide2d/read4_2d.h"
+
+namespace pelmo {
+namespace {
+
+using Group = Points<Float4>;
+
+// The groups from `first` up to, but not including, `end`.
+struct GroupRange {
+  size_t first, end;
+};
+
+template <Layout layout>
+void fill(const Destination<layout> out, GroupRange range, Float4 value) {
+  size_t g = range.first;
+  for (; g + groups_in<Wide> <= range.end; g += groups_in<Wide>) {
+    out.store(g, in_each_group<Wide>(value));
+  }
+  if (g < range.end) out.store(g, value);
+}
+
+template <Layout layout>
+void zero_fill(const Destination<layout>& out, GroupRange range) {
+  fill(out, range, Float4{});
+}
+
+template <Layout layout>
+void zero_the_rest(const GroupCursor& cursor, const Destination<layout>& out) {
+  zero_fill(out, {cursor.group(), cursor.group() + cursor.groups_left()});
+}
+
+// Stores the next group and moves on, if there is one and `holds` for it.
+template <Layout layout, class Test, class ValuesOf>
+bool read_if(GroupCursor& cursor, const Destination<layout>& out, Test holds, ValuesOf values_of) {
+  if (cursor.done() || !holds(cursor.points())) return false;
+  out.store(cursor.group(), values_of(cursor.points()));
+  cursor.advance();
+  return true;
+}
+
+template <Layout layout, class Test, class ValuesOf>
+void read_while(GroupCursor& cursor, const Destination<layout>& out, Test holds,
+                ValuesOf values_of) {
+  while (read_if(cursor, out, holds, values_of)) {
+  }
+}
+
+constexpr auto always = [](const Group&) { return true; };
+constexpr auto zero_group = [](const Group&) { return Float4{}; };
+
+template <class Test>
+auto negation(Test holds) {
+  return [=](const Group& group) { return !holds(group); };
+}
+
+// Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
+// of its texels is fetched, so that no load waits on the long chain from element number to index.
+template <class Gather, Layout layout>
+void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
+  constexpr size_t batch_size = 16;
+  typename Gather::Taps batch[batch_size];
+  size_t filled = 0;
+  do {
+    const size_t first = cursor.group();
+    const size_t wanted = min(batch_size, cursor.groups_left() / groups_in<Wide>);
+    for (filled = 0; filled < wanted; ++filled) {
+      if (!gather.address(cursor.points<Wide>(), batch[filled])) break;
+      cursor.advance<Wide>();
+    }
+    for (size_t n = 0; n < filled; ++n) {
+      out.store(first + n * groups_in<Wide>, gather.sample(batch[n]));
+    }
+  } while (filled == batch_size);
+}
+
+// `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
+template <class Gather, Layout layout, class Test, class ValuesOf>
+void gather_while(const Gather gather, GroupCursor& cursor, const Destination<layout>& out,
+                  Test holds, ValuesOf values_of) {
+  do {
+    gather_ahead(gather, cursor, out);
+  } while (read_if(cursor, out, holds, values_of));
+}
+
+// The four-wide read, for the few groups at the ends of a faster path. One copy serves them all.
+template <SamplerIndex sampler>
+[[gnu::noinline, gnu::flatten]] Float4 read_end_group(const ImageDescriptor& image, Float4 x,
+                                                      Float4 y) {
+  return read4_2d<sampler>(image, x, y);
+}
+
+template <SamplerIndex sampler>
+auto end_group_reader(const ImageDescriptor& image) {
+  return [&image](const Group& group) { return read_end_group<sampler>(image, group.x, group.y); };
+}
+
+// Every group gets what the four-wide read gives for its points.
+template <SamplerIndex sampler, Layout layout>
+void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
+  using Gather = std::conditional_t<sampler.filter_mode == FilterMode::linear,
+                                    UnpairedBilinearGather<sampler>, NearestGather<sampler>>;
+  GroupCursor cursor(image, line);
+  gather_while(Gather(image), cursor, out, always,
+               [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
+}
+
+}  // namespace
+}  // namespace pelmo

@@ -1,0 +1,87 @@
+// The line of points that an array read samples, in groups of four elements.
+#pragma once
+
+#include "frame/texels.h"
+#include "simd/rounding.h"
+#include "simd/vector.h"
+#include "simd/wide.h"
+
+namespace pelmo {
+namespace {
+
+template <class F>
+struct Points {
+  F x, y;
+};
+
+// Element i has the element number start + i and lies at origin + step × that number. The last
+// group is always whole: up to three pad elements carry on the line past `count`.
+struct Line {
+  int32_t start;
+  size_t count;
+  Float4 origin, step;  // x in lane 0, y in lane 1
+
+  size_t group_count() const { return (count + 3) / 4; }
+
+  // Element numbers are 32-bit and wrap.
+  int32_t element_number(size_t element) const { return int32_t(uint32_t(start) + element); }
+
+  Float4 point(size_t element) const {
+    return add_product(origin, step, splat<Float4>(float(element_number(element))));
+  }
+
+  template <class F>
+  Points<F> points(F element_numbers) const {
+    const auto along = [&](Float4 from, Float4 by) {
+      return add_product(in_each_group<F>(from), in_each_group<F>(by), element_numbers);
+    };
+    return {along(broadcast<0>(origin), broadcast<0>(step)),
+            along(broadcast<1>(origin), broadcast<1>(step))};
+  }
+};
+
+inline Float4 element_numbers(const ImageDescriptor& image, const Line& line, size_t group) {
+  return to_float(wrapping_add(read_constants(image).lane_ramp, line.element_number(4 * group)));
+}
+
+// Goes through the groups of a line in order. The element numbers are carried along as floats, so
+// beyond ±2^24 they part from those that `element_numbers` forms afresh.
+class GroupCursor {
+ public:
+  GroupCursor(const ImageDescriptor& image, const Line& line)
+      : line_(line),
+        numbers_(element_numbers(image, line, 0)),
+        advance_(read_constants(image).group_advance) {}
+
+  size_t group() const { return group_; }
+  size_t groups_left() const { return line_.group_count() - group_; }
+  bool done() const { return groups_left() == 0; }
+
+  // The next group, or as many groups as fill F.
+  template <class F = Float4>
+  Points<F> points() const {
+    return line_.points(by_group<F>([&](int g) { return g ? numbers_ + advance_ : numbers_; }));
+  }
+
+  template <class F = Float4>
+  void advance() {
+    for (size_t g = 0; g < groups_in<F>; ++g) numbers_ += advance_;
+    group_ += groups_in<F>;
+  }
+
+ private:
+  Line line_;
+  Float4 numbers_, advance_;
+  size_t group_ = 0;
+};
+
+// True in the lanes whose fraction is so far below 1 that adding whole numbers up to `reach` should
+// not round it up to the next texel. False for NaN and infinities.
+inline Mask4 fraction_guard(const ImageDescriptor& image, Float4 v, int32_t reach) {
+  const Float4 tolerance =
+      keep_where(write_constants(image).abs_mask, splat<Float4>(float(reach) * 0x1p-23f));
+  return v - floor(v) < read_constants(image).unit_step - tolerance;
+}
+
+}  // namespace
+}  // namespace pelmo

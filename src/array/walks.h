@@ -1,0 +1,147 @@
+// The walks: lines that move by whole texels on both axes. Between the edges of the image a kernel
+// steps a pointer and uses one pair of weights for all elements. The groups at the edges go to the
+// four-wide read, which takes each weight from a rounded coordinate and so can differ from a kernel
+// in the last bits. Which of the two gets a group is therefore part of the result.
+#pragma once
+
+#include "array/axis_walk.h"
+#include "array/group_loop.h"
+#include "array/interior_run.h"
+#include "array/line.h"
+#include "array/row_kernels.h"
+#include "frame/read_linear.h"
+
+namespace pelmo {
+namespace {
+
+template <SamplerIndex sampler, Layout layout>
+void read_four_wide(const ImageDescriptor& image, const Line& line, const Destination<layout>& out,
+                    GroupRange range) {
+  for (size_t g = range.first; g < range.end; ++g) {
+    out.store(g, end_group_reader<sampler>(image)(line.points(element_numbers(image, line, g))));
+  }
+}
+
+// Groups beyond an end of the row: zeros, or the value of the first element in all of them.
+template <SamplerIndex sampler, Layout layout>
+void fill_region(const ImageDescriptor& image, const Line& line, const Destination<layout>& out,
+                 GroupRange range) {
+  if (range.first >= range.end) return;
+  if constexpr (sampler.address_mode == clamp_edge) {
+    fill(out, range, read_linear<Shape::image_2d, sampler>(image, line.point(4 * range.first)));
+  } else {
+    zero_fill(out, range);
+  }
+}
+
+// The rows that the elements of a group blend, after the address mode has had its say.
+template <AddressMode mode>
+RowPair rows_at(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y, size_t group) {
+  const auto row = [&](int64_t j) -> const Byte* {
+    const int64_t nearest = max<int64_t>(min(j, y.extent - 1), 0);
+    if (mode == clamp && nearest != j) return nullptr;
+    return image.data + texel_offset(image, ptrdiff_t(x.index(group)), ptrdiff_t(nearest));
+  };
+  return {row(y.index(group)), row(y.index(group) + y.reach), y.weight};
+}
+
+// Where the sliding window kernel stops, given the groups that lie wholly inside the row. It works
+// in pairs of groups, which is why their number matters.
+template <int direction, AddressMode mode, Layout layout>
+size_t sliding_window_end(const AxisWalk& x, const AxisWalk& y, GroupRange inside) {
+  const bool whole_pairs = (inside.end - inside.first) % 2 == 0;
+  if constexpr (layout == Layout::pixel_major) {
+    // Going left under clamp to edge, it leaves an unpaired group that reaches column 0.
+    const bool stops_early =
+        direction < 0 && mode == clamp_edge && !whole_pairs && x.index(inside.end - 1) == 3;
+    return inside.end - stops_early;
+  } else {
+    // It also takes a group that lacks only its last texel, unless the second row is all zeros.
+    const bool lacks_one_texel = direction > 0 ? x.index(inside.end) + 4 == x.extent
+                                               : x.index(inside.end) == 2 && whole_pairs;
+    const bool second_row_outside = mode == clamp && y.start + y.reach >= y.extent;
+    return inside.end + (inside.end < x.groups && lacks_one_texel && !second_row_outside);
+  }
+}
+
+// The interior run of a row walk. Returns the first group that it did not store.
+template <int direction, AddressMode mode, Layout layout>
+size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
+                         const Destination<layout>& out, GroupRange inside) {
+  const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
+  const auto run_kernel = [&]<class Kernel>(Kernel, GroupRange range) {
+    blend_rows<Kernel, mode>(out, range, run, rows_at<mode>(image, x, y, range.first));
+    return range.end;
+  };
+
+  const int64_t speed = direction * x.step;
+  if (x.reach == 0) {
+    if (speed == 1) return run_kernel(AlignedUnitStepKernel<direction>{}, inside);
+    if (speed == 2) return run_kernel(AlignedStepTwoKernel<direction>{}, inside);
+    return run_kernel(StridedByteKernel<>{}, inside);
+  }
+  if (speed == 2) return run_kernel(SplitStepTwoKernel<direction>{}, inside);
+  if (speed > 2) return run_kernel(StridedPairKernel{}, inside);
+
+  const size_t end = sliding_window_end<direction, mode, layout>(x, y, inside);
+  run_kernel(SlidingWindowKernel<direction>{}, {inside.first, min(end, inside.end)});
+  if (end > inside.end) run_kernel(SlidingWindowEndKernel<direction, mode>{}, {inside.end, end});
+  return end;
+}
+
+// Leading region, straddle group, interior run, straddle group, trailing region.
+template <SamplerIndex sampler, Layout layout>
+void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x, const AxisWalk& y,
+              const Destination<layout>& out) {
+  constexpr AddressMode mode = sampler.address_mode;
+  const size_t leading = x.wholly_before();
+  const GroupRange inside = {x.first_element_before(), x.last_element_not_beyond()};
+
+  fill_region<sampler>(image, line, out, {0, leading});
+  read_four_wide<sampler>(image, line, out, {leading, inside.first});
+
+  size_t end = inside.first;
+  if (inside.first < inside.end) {
+    end = x.step > 0 ? walk_row_interior<1, mode>(image, x, y, out, inside)
+                     : walk_row_interior<-1, mode>(image, x, y, out, inside);
+  }
+
+  const size_t trailing = end + (end < x.not_wholly_beyond());
+  read_four_wide<sampler>(image, line, out, {end, trailing});
+  fill_region<sampler>(image, line, out, {trailing, x.groups});
+}
+
+// The interior run lies between groups that go to the four-wide read. Under clamp to border, the
+// groups that lie wholly outside are zeros instead.
+template <SamplerIndex sampler, Layout layout>
+void diagonal_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
+                   const AxisWalk& y, const Destination<layout>& out) {
+  GroupRange inside = {max(x.first_element_before(), y.first_element_before()),
+                       min(x.last_element_not_beyond(), y.last_element_not_beyond())};
+  inside.end = max(inside.first, inside.end);
+
+  GroupRange sampled = {0, x.groups};
+  if constexpr (sampler.address_mode == clamp) {
+    sampled = {max(x.wholly_before(), y.wholly_before()),
+               max(inside.end, max(x.not_wholly_beyond(), y.not_wholly_beyond()))};
+    if (x.step < 0) sampled.end = min(sampled.end, inside.end + 1);
+  }
+
+  zero_fill(out, {0, sampled.first});
+  read_four_wide<sampler>(image, line, out, {sampled.first, inside.first});
+  if (inside.first < inside.end) {
+    const ptrdiff_t stride = texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step));
+    const RunState run = run_state(image, stride, x.weight);
+    const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
+    if (x.reach == 0) {
+      blend_rows<StridedByteKernel<>, clamp_none>(out, inside, run, rows);
+    } else {
+      blend_rows<StridedPairKernel, clamp_none>(out, inside, run, rows);
+    }
+  }
+  read_four_wide<sampler>(image, line, out, {inside.end, sampled.end});
+  zero_fill(out, {sampled.end, x.groups});
+}
+
+}  // namespace
+}  // namespace pelmo

@@ -1,0 +1,121 @@
+// Every entry point of a build: a name and a signature around one call.
+#pragma once
+
+#include "array/read_array.h"
+#include "array/write_array.h"
+#include "build/naming.h"
+#include "frame/layout.h"
+#include "frame/read_linear.h"
+#include "frame/read_nearest.h"
+#include "frame/write_pixel.h"
+#include "simd/registers.h"
+#include "wide2d/read4_2d.h"
+#include "wide2d/read8_2d.h"
+#include "wide2d/write_2d.h"
+#include "wide3d/read4_3d.h"
+
+namespace pelmo {
+namespace {
+
+using Image = const ImageDescriptor*;
+
+// The operations on several pixels that have the same signature in both layouts.
+#define PELMO_MULTI_PIXEL_ENTRY_POINTS(layout)                                                    \
+  PELMO_FAMILY(read4_2d_ff, layout, float_result, Wide, (Image image, Float4 x, Float4 y),        \
+               return_in_registers(four_pixels<Layout::layout>(read4_2d<sampler>(*image, x, y)))) \
+  PELMO_FAMILY(                                                                                   \
+      read4_3d_ff, layout, float_result, Wide, (Image image, Float4 x, Float4 y, Float4 z),       \
+      return_in_registers(four_pixels<Layout::layout>(read4_3d<sampler>(*image, x, y, z))))       \
+  PELMO_FAMILY(read8_2d_ff, layout, float_result, float*,                                         \
+               (float* result, Image image, EightLanes x, EightLanes y),                          \
+               read8_2d<sampler, Layout::layout>(result, *image, x, y))                           \
+  PELMO_ENTRY_POINT(write4_2d_fi_clamp_none, layout, void,                                        \
+                    (Image image, Float4 c0, Float4 c1, Float4 c2, Float4 c3, Int4 coord),        \
+                    write4_2d<Layout::layout>(*image, c0, c1, c2, c3, coord))                     \
+  PELMO_ENTRY_POINT(                                                                              \
+      write8_2d_fi_clamp_none, layout, void,                                                      \
+      (Image image, EightLanes c0, EightLanes c1, EightLanes c2, EightLanes c3, Int4 coord),      \
+      write8_2d<Layout::layout>(*image, c0, c1, c2, c3, coord))                                   \
+  PELMO_ENTRY_POINT(                                                                              \
+      write_array_2d_fi_clamp_none, layout, int32_t,                                              \
+      (Image image, std::intptr_t x, std::intptr_t y, size_t count, const float* colours),        \
+      write_array<Layout::layout>(*image, x, y, count, {colours}))                                \
+  PELMO_ENTRY_POINT(write8_array_2d_fi_clamp_none, layout, int32_t, (), 1)
+
+namespace pixel_major {
+
+PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
+
+PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
+             (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
+             read_array<sampler, Layout::pixel_major>(image, {start, count, origin, step}, {out}))
+
+// Like this layout's `write8_array_2d_fi`, this one stands in no table.
+PELMO_ENTRY_POINT(read_2d_ff_unnormalized_linear_clamp_edge, pixel_major, Float4,
+                  (Image image, Float4 coord),
+                  read_linear<Shape::image_2d, SamplerIndex{clamp_edge, false, FilterMode::linear}>(
+                      *image, coord))
+
+}  // namespace pixel_major
+
+namespace transposed {
+
+PELMO_MULTI_PIXEL_ENTRY_POINTS(transposed)
+
+PELMO_FAMILY(read_array_2d_ff, transposed, float_result, int32_t,
+             (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2,
+              float* ch3, Float4 origin, Float4 step),
+             read_array<sampler, Layout::transposed>(image, {start, count, origin, step},
+                                                     {ch0, ch1, ch2, ch3}))
+
+// A single pixel has no layout; its entry points just live in the transposed table.
+#define PELMO_SAMPLED_READS(family, samplers, shape)                              \
+  PELMO_FAMILY(family, transposed, samplers, Float4, (Image image, Float4 coord), \
+               read_sampled<Shape::shape, sampler>(*image, coord))
+
+#define PELMO_NEAREST_READS(family, samplers, shape, Pixel, Coord)              \
+  PELMO_FAMILY(family, transposed, samplers, Pixel, (Image image, Coord coord), \
+               read_nearest<Pixel, Shape::shape, sampler>(*image, coord))
+
+#define PELMO_WRITE(name, shape, Colour, Stored)                                      \
+  PELMO_ENTRY_POINT(name, transposed, void, (Image image, Colour colour, Int4 coord), \
+                    write_pixel<Shape::shape>(*image, Stored(colour), coord))
+
+PELMO_SAMPLED_READS(read_1d_ff, linear_clamp, image_1d)
+PELMO_SAMPLED_READS(read_2d_ff, float_result, image_2d)
+PELMO_SAMPLED_READS(read_3d_ff, float_result, image_3d)
+PELMO_SAMPLED_READS(read_1d_arr_ff, linear_clamp, array_1d)
+PELMO_SAMPLED_READS(read_2d_arr_ff, float_result, array_2d)
+
+PELMO_NEAREST_READS(read_2d_if, integer_result, image_2d, Int4, Float4)
+PELMO_NEAREST_READS(read_2d_uf, integer_result, image_2d, Uint4, Float4)
+PELMO_NEAREST_READS(read_3d_if, integer_result, image_3d, Int4, Float4)
+PELMO_NEAREST_READS(read_3d_uf, integer_result, image_3d, Uint4, Float4)
+PELMO_NEAREST_READS(read_2d_arr_if, integer_result, array_2d, Int4, Float4)
+PELMO_NEAREST_READS(read_2d_arr_uf, integer_result, array_2d, Uint4, Float4)
+
+PELMO_NEAREST_READS(read_2d_fi, integer_coords, image_2d, Float4, Int4)
+PELMO_NEAREST_READS(read_2d_ii, integer_coords, image_2d, Int4, Int4)
+PELMO_NEAREST_READS(read_2d_ui, integer_coords, image_2d, Uint4, Int4)
+PELMO_NEAREST_READS(read_3d_fi, integer_coords, image_3d, Float4, Int4)
+PELMO_NEAREST_READS(read_3d_ii, integer_coords, image_3d, Int4, Int4)
+PELMO_NEAREST_READS(read_3d_ui, integer_coords, image_3d, Uint4, Int4)
+PELMO_NEAREST_READS(read_2d_arr_fi, integer_coords, array_2d, Float4, Int4)
+PELMO_NEAREST_READS(read_2d_arr_ii, integer_coords, array_2d, Int4, Int4)
+PELMO_NEAREST_READS(read_2d_arr_ui, integer_coords, array_2d, Uint4, Int4)
+
+PELMO_WRITE(write_2d_fi_clamp_none, image_2d, Float4, Float4)
+PELMO_WRITE(write_2d_ii_clamp_none, image_2d, Int4, Int4)
+PELMO_WRITE(write_2d_ui_clamp_none, image_2d, Uint4, Int4)
+PELMO_WRITE(write_3d_fi_clamp_none, image_3d, Float4, Float4)
+PELMO_WRITE(write_3d_ii_clamp_none, image_3d, Int4, Int4)
+PELMO_WRITE(write_3d_ui_clamp_none, image_3d, Uint4, Int4)
+
+PELMO_ENTRY_POINT(convert_pixel, transposed, void,
+                  (const float* colour, Byte* dst, const void* constants),
+                  convert_colour(colour, dst, constants))
+
+}  // namespace transposed
+
+}  // namespace
+}  // namespace pelmo

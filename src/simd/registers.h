@@ -1,0 +1,101 @@
+// How this build holds, receives and returns values that are wider than four lanes.
+#pragma once
+
+#include "pelmo/signatures.h"
+#include "simd/bytes.h"
+#include "simd/vector.h"
+#include "simd/wide.h"
+
+namespace pelmo {
+namespace {
+
+// FourVectors      four four-lane vectors r0 to r3
+// spread(v)        r_k is lane k of `v`, four times over
+// repeat(v)        every r_k is `v`
+// store_spread     stores each lane of a vector four times over
+// EightLanes       an eight-lane argument, with `low_half` and `high_half`
+//
+// `return_in_registers` leaves r0 to r3 in the first vector registers and gives back the first of
+// them, which the entry point must return at once. The empty asm statement pins the others, and an
+// epilogue touches no vector register (the build turns -fzero-call-used-regs off for this).
+
+#ifdef __AVX__
+
+struct FourVectors {
+  Float8 r01, r23;
+};
+
+inline FourVectors spread_twin_halves(Float8 v) {
+  return {_mm256_permutevar_ps(v, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1)),
+          _mm256_permutevar_ps(v, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3))};
+}
+
+inline FourVectors spread(Float4 v) { return spread_twin_halves(join(v, v)); }
+inline FourVectors repeat(Float4 v) { return {join(v, v), join(v, v)}; }
+
+inline void store(float* to, const FourVectors& v) {
+  _mm256_storeu_ps(to, v.r01);
+  _mm256_storeu_ps(to + 8, v.r23);
+}
+
+inline void store_spread(float* to, Float8 v) {
+  store(to, spread_twin_halves(_mm256_permute2f128_ps(v, v, 0x00)));
+  store(to + 16, spread_twin_halves(_mm256_permute2f128_ps(v, v, 0x11)));
+}
+
+[[gnu::always_inline]] inline Wide return_in_registers(const FourVectors& v) {
+  const Float8 v01 = v.r01, v23 = v.r23;
+  register Float8 r01 asm("ymm0") = v01;
+  register Float8 r23 asm("ymm1") = v23;
+  asm volatile("" : "+x"(r01) : "x"(r23));
+  return r01;
+}
+
+using EightLanes = Float8;
+inline Float4 low_half(EightLanes v) { return _mm256_castps256_ps128(v); }
+inline Float4 high_half(EightLanes v) { return _mm256_extractf128_ps(v, 1); }
+
+// Compilers leave this out of a function that was passed 256-bit arguments.
+inline void clear_upper_halves() { _mm256_zeroupper(); }
+
+#else
+
+struct FourVectors {
+  Float4 r0, r1, r2, r3;
+};
+
+inline FourVectors spread(Float4 v) {
+  return {broadcast<0>(v), broadcast<1>(v), broadcast<2>(v), broadcast<3>(v)};
+}
+
+inline FourVectors repeat(Float4 v) { return {v, v, v, v}; }
+
+inline void store(float* to, const FourVectors& v) {
+  _mm_store_ps(to, v.r0);
+  _mm_store_ps(to + 4, v.r1);
+  _mm_store_ps(to + 8, v.r2);
+  _mm_store_ps(to + 12, v.r3);
+}
+
+[[gnu::always_inline]] inline Wide return_in_registers(const FourVectors& v) {
+  const Float4 v0 = v.r0, v1 = v.r1, v2 = v.r2, v3 = v.r3;
+  register Float4 r0 asm("xmm0") = v0;
+  register Float4 r1 asm("xmm1") = v1;
+  register Float4 r2 asm("xmm2") = v2;
+  register Float4 r3 asm("xmm3") = v3;
+  asm volatile("" : "+x"(r0) : "x"(r1), "x"(r2), "x"(r3));
+  return r0;
+}
+
+using EightLanes = Float8InMemory;
+inline Float4 low_half(const Float4Pair& v) { return v.low; }
+inline Float4 high_half(const Float4Pair& v) { return v.high; }
+
+inline void clear_upper_halves() {}
+
+#endif
+
+inline void store_spread(float* to, Float4 v) { store(to, spread(v)); }
+
+}  // namespace
+}  // namespace pelmo

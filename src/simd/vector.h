@@ -1,0 +1,132 @@
+// Lane-wise primitives. Arithmetic and comparisons are the compiler's own vector operators; a
+// comparison gives a mask, which is an integer vector with every bit of a true lane set.
+//
+// Every header under src/ opens an unnamed namespace. The three builds then share no function, and
+// the linker cannot hand one build a copy that was compiled for another.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pelmo/vectors.h"
+
+namespace pelmo {
+namespace {
+
+using std::int32_t;
+using std::int64_t;
+using std::ptrdiff_t;
+using std::size_t;
+using std::uint32_t;
+
+using Byte = std::uint8_t;
+using Mask4 = Int4;
+
+// The integer vector with as many lanes as the float vector F.
+template <class F>
+using IntOf = decltype(F{} < F{});
+
+// Lanes come in groups of four.
+template <class V>
+constexpr size_t groups_in = sizeof(V) / sizeof(Float4);
+
+template <class F>
+F splat(float value) {
+  return value - F{};
+}
+
+template <int a, int b, int c, int d>
+Float4 shuffle(Float4 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(d, c, b, a));
+}
+
+template <int a, int b, int c, int d>
+Int4 shuffle(Int4 v) {
+  return Int4(_mm_shuffle_epi32(__m128i(v), _MM_SHUFFLE(d, c, b, a)));
+}
+
+template <int lane, class V>
+V broadcast(V v) {
+  return shuffle<lane, lane, lane, lane>(v);
+}
+
+// Lane 0 of each of four vectors.
+inline Float4 first_lanes(Float4 a, Float4 b, Float4 c, Float4 d) {
+  return _mm_movelh_ps(_mm_unpacklo_ps(a, b), _mm_unpacklo_ps(c, d));
+}
+
+// Bit k is the sign of lane k. A mask is negative where it is true, so these serve both masks and
+// "is this index negative?".
+inline int sign_bits(Int4 v) { return _mm_movemask_ps(Float4(v)); }
+inline bool any(Int4 v) { return sign_bits(v) != 0; }
+inline bool all(Int4 v) { return sign_bits(v) == 0xF; }
+
+// `v` where the mask is true, zero elsewhere.
+template <class V, class Mask>
+V keep_where(Mask mask, V v) {
+  return V(mask & Mask(v));
+}
+
+template <class V>
+V select(Mask4 mask, V if_true, V if_false) {
+  return V((mask & Int4(if_true)) | (~mask & Int4(if_false)));
+}
+
+inline Int4 plus_one_where(Mask4 mask, Int4 v) { return v - mask; }
+inline Int4 wrapping_add(Int4 a, uint32_t b) { return Int4(Uint4(a) + b); }
+
+// Both give `b` when either operand is NaN: the order of the operands is part of every rule.
+inline Float4 min(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
+inline Float4 max(Float4 a, Float4 b) { return _mm_max_ps(a, b); }
+
+#ifdef __SSE4_1__
+inline Int4 min(Int4 a, Int4 b) { return Int4(_mm_min_epi32(__m128i(a), __m128i(b))); }
+inline Int4 max(Int4 a, Int4 b) { return Int4(_mm_max_epi32(__m128i(a), __m128i(b))); }
+#else
+inline Int4 min(Int4 a, Int4 b) { return select(a < b, a, b); }
+inline Int4 max(Int4 a, Int4 b) { return select(a > b, a, b); }
+#endif
+
+template <class T>
+T min(T a, T b) {
+  return a < b ? a : b;
+}
+
+template <class T>
+T max(T a, T b) {
+  return a > b ? a : b;
+}
+
+template <class F>
+F abs(F v) {
+  return F(IntOf<F>(v) & 0x7FFFFFFF);
+}
+
+// base + a × b, rounded twice. When both terms are NaN the processor keeps the payload of the
+// first; fixing their order here keeps even that alike in every build and layout.
+template <class F>
+F add_product(F base, F a, F b) {
+  const F product = a * b;
+#ifdef __AVX__
+  asm("vaddps %2, %1, %0" : "=x"(base) : "x"(base), "x"(product));
+#else
+  asm("addps %1, %0" : "+x"(base) : "x"(product));
+#endif
+  return base;
+}
+
+// NaN and values outside the 32-bit range become −2^31. `to_int` rounds in the current mode.
+inline Int4 to_int(Float4 v) { return Int4(_mm_cvtps_epi32(v)); }
+inline Int4 truncate(Float4 v) { return Int4(_mm_cvttps_epi32(v)); }
+inline Float4 to_float(Int4 v) { return _mm_cvtepi32_ps(__m128i(v)); }
+
+// What is left of each non-negative lane when its low `bits` bits are shifted out.
+template <int bits>
+Float4 high_bits_to_float(Int4 v) {
+  return to_float(v >> bits);
+}
+
+}  // namespace
+}  // namespace pelmo

@@ -1,0 +1,64 @@
+// `Wide`, the widest float vector of the build: two groups of four lanes with AVX, one without.
+// A kernel written for any float vector F runs on `Wide`, and on Float4 for an odd last group.
+//
+// AVX has no 256-bit integer arithmetic, so eight-lane integers are only joined, masked and
+// converted.
+#pragma once
+
+#include "simd/rounding.h"
+#include "simd/vector.h"
+
+namespace pelmo {
+namespace {
+
+#ifdef __AVX__
+
+using Wide = Float8;
+using Int8 = IntOf<Float8>;
+
+inline Float8 join(Float4 low, Float4 high) { return _mm256_set_m128(high, low); }
+inline Int8 join(Int4 low, Int4 high) {
+  return Int8(_mm256_set_m128i(__m128i(high), __m128i(low)));
+}
+
+inline bool any(Int8 v) { return _mm256_movemask_ps(Float8(v)) != 0; }
+inline bool all(Int8 v) { return _mm256_movemask_ps(Float8(v)) == 0xFF; }
+
+inline Float8 min(Float8 a, Float8 b) { return _mm256_min_ps(a, b); }
+inline Float8 max(Float8 a, Float8 b) { return _mm256_max_ps(a, b); }
+inline Float8 floor(Float8 x) { return _mm256_round_ps(x, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC); }
+inline Float8 rint(Float8 x) { return _mm256_round_ps(x, _MM_FROUND_NINT | _MM_FROUND_NO_EXC); }
+
+inline Int8 to_int(Float8 v) { return Int8(_mm256_cvtps_epi32(v)); }
+inline Int8 truncate(Float8 v) { return Int8(_mm256_cvttps_epi32(v)); }
+inline Float8 to_float(Int8 v) { return _mm256_cvtepi32_ps(__m256i(v)); }
+
+// The shift is a multiplication here, which is exact for lanes below 2^24.
+template <int bits>
+Float8 high_bits_to_float(Int8 v) {
+  return to_float(v & -(1 << bits)) * (1.0f / (1 << bits));
+}
+
+#else
+
+using Wide = Float4;
+
+#endif
+
+// A vector as long as F whose group g is `make_group(g)`.
+template <class F, class MakeGroup>
+auto by_group(MakeGroup make_group) {
+  if constexpr (groups_in<F> == 1) {
+    return make_group(0);
+  } else {
+    return join(make_group(0), make_group(1));
+  }
+}
+
+template <class F, class V>
+auto in_each_group(V four_lanes) {
+  return by_group<F>([=](int) { return four_lanes; });
+}
+
+}  // namespace
+}  // namespace pelmo

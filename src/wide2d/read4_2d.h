@@ -1,0 +1,102 @@
+// Four pixels of a 2D image at once. The path is chosen for the call as a whole, so the last bit
+// of one pixel can depend on where the other three lie.
+#pragma once
+
+#include "frame/addressing.h"
+#include "frame/blending.h"
+#include "frame/fetching.h"
+#include "frame/texels.h"
+
+namespace pelmo {
+namespace {
+
+inline Mask4 same_as_lane_0(Int4 v) { return v == broadcast<0>(v); }
+
+template <SamplerIndex sampler>
+Float4 read4_nearest(const ImageDescriptor& image, Float4 x, Float4 y) {
+  const Int4 i = nearest_indices<sampler, 0>(image, x);
+  const Int4 j = nearest_indices<sampler, 1>(image, y);
+  const Float4 scale = read_constants(image).unorm_scale;
+
+  if (sampler.address_mode == clamp && any(i | j)) {
+    return unorm_to_float(fetch_texels<Texels::tested>(image, i, j), scale);
+  }
+  if (all(same_as_lane_0(j) & same_as_lane_0(i - Int4{0, 1, 2, 3}))) {
+    return unorm_to_float(load_four(image.data + texel_offset(image, i[0], j[0])), scale);
+  }
+  return unorm_to_float(fetch_texels<Texels::inside>(image, i, j), scale);
+}
+
+// Whether the pairs are those of lane 0, moved along by `ramp`.
+inline bool advance_by(const LinearPair& pair, Int4 ramp) {
+  return all(same_as_lane_0(pair.first - ramp) & same_as_lane_0(pair.second - ramp));
+}
+
+// The row fast path for pairs one column apart: a 4-byte load for each column of the pair.
+inline Float4 run_of_four_load(const ImageDescriptor& image, const LinearPair& x,
+                               const LinearPair& y) {
+  const Float4 scale = read_constants(image).unorm_scale;
+  return equal_pair_skip(y, [&](Int4 j) {
+    return equal_pair_skip(x, [&](Int4 i) {
+      return unorm_to_float(load_four(image.data + texel_offset(image, i[0], j[0])), scale);
+    });
+  });
+}
+
+// The row fast path for pairs that lie end to end: one 8-byte load. This is the only path that
+// scales after the x blend.
+inline Float4 paired_run_load(const ImageDescriptor& image, const LinearPair& x,
+                              const LinearPair& y) {
+  const ReadConstants& constants = read_constants(image);
+  return equal_pair_skip(y, [&](Int4 j) {
+    const Int4 words = load_eight_as_words(image.data + texel_offset(image, x.first[0], j[0]));
+    return raw_x_blend(split_words<Float4>(words, constants.word_mask), x.weight,
+                       constants.unorm_scale);
+  });
+}
+
+// Some texel lies outside. An infinite coordinate has an equal pair and a NaN weight: its pixel is
+// 0.0 if the other three let the call skip that blend, and NaN if not.
+inline Float4 border_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
+  const Float4 scale = read_constants(image).unorm_scale;
+  return equal_pair_skip(y, [&](Int4 j) {
+    return equal_pair_skip(x, [&](Int4 i) {
+      return unorm_to_float(fetch_texels<Texels::tested>(image, i, j), scale);
+    });
+  });
+}
+
+inline Float4 gather_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
+  const Float4 scale = read_constants(image).unorm_scale;
+  return equal_pair_skip(y, [&](Int4 j) {
+    return scaled_blend(fetch_pairs<Texels::inside>(image, x, j, Int4{}), x.weight, scale);
+  });
+}
+
+template <SamplerIndex sampler>
+Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
+  const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
+  const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
+
+  if (touches_border<sampler.address_mode>(x, y)) return border_path(image, x, y);
+  if (advance_by(y, Int4{})) {
+    const Int4 ramp = read_constants(image).lane_ramp;
+    if (advance_by(x, ramp)) return run_of_four_load(image, x, y);
+    if (advance_by(x, ramp + ramp) && all(x.second == x.first + 1)) {
+      return paired_run_load(image, x, y);
+    }
+  }
+  return gather_path(image, x, y);
+}
+
+template <SamplerIndex sampler>
+Float4 read4_2d(const ImageDescriptor& image, Float4 x, Float4 y) {
+  if constexpr (sampler.filter_mode == FilterMode::linear) {
+    return read4_bilinear<sampler>(image, x, y);
+  } else {
+    return read4_nearest<sampler>(image, x, y);
+  }
+}
+
+}  // namespace
+}  // namespace pelmo
