@@ -1,0 +1,208 @@
+// The array reads and the row writes.
+
+#include <algorithm>
+#include <climits>
+
+#include "tests/support/each_build.h"
+
+namespace pelmo::test {
+namespace {
+
+using Array = EachBuild;
+PELMO_INSTANTIATE_FOR_EACH_BUILD(Array);
+
+using reference::Line;
+constexpr float k = 1.0f / 255;
+
+TEST_P(Array, KnownAnswers) {
+  const FencedImage row({1100}, {}), square({8, 8}, {3, 7});
+  for (const auto& [column, byte] : {std::pair{0, 40},
+                                     {4, 255},
+                                     {10, 1},
+                                     {11, 6},
+                                     {103, 10},
+                                     {104, 200},
+                                     {1024, 24},
+                                     {1097, 97}}) {
+    row.at(column) = byte;
+  }
+  const float almost_1001 = 1001 - 0x1p-14f;
+  const struct {
+    const char* what;
+    const FencedImage& image;
+    std::size_t sampler;
+    Line line;
+    int element;
+    float expected;
+  } cases[] = {
+      {"run weight", row, linear | edge, {4, 4, {0.3f, 0.5f}, {1, 0}}, 0, 0.8f},
+      {"own weight", row, linear | none, {4, 4, {0.3f, 0.5f}, {1, 0}}, 0, 0.80000019f},
+      {"sliding window", row, linear | edge, {100, 4, {3.7f, 0.5f}, {1, 0}}, 0, 0.18823534f},
+      {"strided pairs", row, linear | edge, {0, 4, {10.75f, 0.5f}, {3, 0}}, 0, 0.0088235298f},
+      {"backward pairs", row, linear | border, {0, 4, {10.75f, 0.5f}, {-2, 0}}, 0, 0.0088235298f},
+      {"fixed row pair", row, linear | edge, {0, 4, {10.75f, 0.5f}, {2.01f, 0}}, 0, 0.0088235307f},
+      {"diagonal", square, linear | edge, {0, 4, {1, 0.5f}, {1, 1}}, 0, 5 * k},
+      {"fill for a negative start", row, linear | edge, {-30, 8, {4.5f, 0.5f}, {1, 0}}, 0, 40 * k},
+      {"pads of an exit", row, linear | border, {0, 1, {-0.5f, 0.5f}, {1, 0}}, 1, 0},
+      {"origin cap", row, linear | edge, {1, 4, {4e9f, 0.5f}, {-0x1p30f, 0}}, 0, 40 * k},
+      {"run ignores a carry", row, border, {0, 100, {almost_1001, 0.5f}, {1, 0}}, 24, 24 * k},
+      {"straddle group sees it", row, border, {0, 100, {almost_1001, 0.5f}, {1, 0}}, 96, 97 * k},
+      {"numbers stall at 2^26", row, edge, {1 << 26, 8, {-0x1p26f, 0.5f}, {1, 0}}, 7, 40 * k},
+  };
+  for (const Layout layout : both_layouts) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(read_array(layout, c.sampler, c.image, c.line)[c.element], c.expected) << c.what;
+    }
+  }
+}
+
+TEST_P(Array, NoElementsTouchNothing) {
+  for (const Layout layout : both_layouts) {
+    for (const std::size_t sampler : all_samplers) {
+      EXPECT_TRUE(read_array(layout, sampler, nullptr, {0, 0, {1, 1}, {1, 0}}).empty());
+    }
+  }
+}
+
+// A line, in texels, that one of its elements ties to a place in or near the image. It may enter,
+// cross, leave or miss it.
+Line random_line(Random& random, const FencedImage& image) {
+  Line line = {random.pick({0, 0, random.between(-40, 40), random.between(-70000, 70000)}),
+               std::size_t(random.between(1, random.one_in(16) ? 300 : 48)),
+               {},
+               {}};
+  const auto whole = [&] {
+    return float(random.pick({1, 1, 1, 2, 3, 0, 7}) * random.pick({1, -1}));
+  };
+  const auto fractional = [&] { return random.pick({random.real(-2.2f, 2.2f), 1.99f, 0.25f}); };
+  switch (random.between(0, 7)) {
+    case 0: line.step = {whole(), whole()}; break;
+    case 1: line.step = {fractional(), random.real(-0.3f, 0.3f)}; break;
+    case 2: line.step = {fractional(), 0}; break;
+    case 3: line.step = {1, 0}; break;
+    default: line.step = {whole(), 0};
+  }
+  const int tied = line.start + random.between(0, int(line.count) - 1);
+  for (int a : {0, 1}) {
+    const int margin = random.pick({0, 0, 1, 6});
+    line.origin[a] = random.position(image.extent(a), margin) - line.step[a] * float(tied);
+  }
+  return line;
+}
+
+void make_hostile(Line& line, Random& random) {
+  for (int a : {0, 1}) {
+    if (random.one_in(4)) line.step[a] = random.hostile();
+    if (random.one_in(4)) line.origin[a] = random.hostile();
+  }
+  if (random.one_in(2)) {
+    line.start = random.pick({INT_MIN, INT_MAX - 2, 1 << 24, -(1 << 24) - 9, 1 << 22, 2, -2});
+    if (random.one_in(2)) line.origin[0] = 2.5f - line.step[0] * float(line.start);
+  }
+}
+
+TEST_P(Array, ReadsMatchTheReference) {
+  // The samplers with paths of their own get most of the calls.
+  const std::array special = {linear | edge, linear | border, nearest | border};
+  for (const Layout layout : both_layouts) {
+    Coverage coverage;
+    for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
+      Random random(seed);
+      FencedImage image({random.between(1, seed % 8 ? 40 : 400), random.between(1, 24)}, random);
+      if (seed % 4 == 0) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
+      image.descriptor.size[2] = nan;
+      image.descriptor.slice_pitch = -1;
+
+      for (int call = 0; call < 400; ++call) {
+        const std::size_t s = call % 3 ? special[random.between(0, 2)] : all_samplers[call % 16];
+        Line line = random_line(random, image);
+        for (int a = 0; a < 2 && s & normalized; ++a) {
+          line.origin[a] /= float(image.extent(a));
+          if (!random.one_in(8)) line.step[a] /= float(image.extent(a));
+        }
+        if (random.one_in(5)) make_hostile(line, random);
+        const bool guarded =
+            s % 8 == border ? s != (normalized | linear | border) : s == special[0];
+        image.descriptor.write_constants = guarded ? &image.write_constants.anchor : nullptr;
+
+        const auto expected = reference::read_array(image.model, reference::Sampler(s),
+                                                    layout == Layout::transposed, line);
+        if (breaks_callers_limits(image.model, s)) continue;
+        ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
+            << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
+            << image.description() << ", start " << line.start << ", count " << line.count
+            << ", origin " << shown(line.origin) << ", step " << shown(line.step);
+      }
+      coverage.add(image.model);
+    }
+
+    coverage.expect_reached({"group loop", "outside row", "row copy", "row straddle"});
+    coverage.expect_reached({"whole-span exit", "step zero", "out of range", "generic entry",
+                             "generic inside", "generic exit", "row pair end",
+                             "row pair interior"});
+    coverage.expect_reached({"region", "straddle", "zero first row", "zero second row"});
+    coverage.expect_reached({"aligned 1", "aligned 2", "aligned 3+", "sliding 1", "split 2",
+                             "pairs 3+", "aligned -1", "aligned -2", "aligned -3+", "sliding -1",
+                             "split -2", "pairs -3+"});
+    coverage.expect_reached({"diagonal 0", "diagonal 1", "diagonal 2", "diagonal 3"});
+  }
+}
+
+// A negative start makes the coordinates inexact in both directions, so the kernel and the
+// four-wide read disagree on every group and the result shows which of them took it.
+TEST_P(Array, TheSlidingWindowStopsWhereItShould) {
+  Random random(1);
+  Coverage coverage;
+  for (int width = 5; width <= 20; ++width) {
+    FencedImage image({width, 2}, random);
+    for (int variant = 0; variant < 24; ++variant) {
+      const Layout layout = both_layouts[variant % 2];
+      const std::size_t s = linear | (variant / 2 % 2 ? edge : border);
+      const float step = variant / 4 % 2 ? 1 : -1;
+      const float y = std::array{0.25f, 0.75f, 1.75f}[variant / 8];
+      for (int column = -1; column < width; ++column) {
+        const Line line = {
+            int(step) * column, std::size_t(random.between(1, 24)), {0.6f, y}, {step, 0}};
+        const auto expected = reference::read_array(image.model, reference::Sampler(s),
+                                                    layout == Layout::transposed, line);
+        ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
+            << "width " << width << ", variant " << variant << ", column " << column;
+      }
+    }
+    coverage.add(image.model);
+  }
+  coverage.expect_reached({"window stops early", "right end texel", "left end texel"});
+}
+
+TEST_P(Array, RowWritesStoreOnlyTheirOwnBytes) {
+  Random random(1);
+  constexpr int width = 80;
+  for (const Layout layout : both_layouts) {
+    FencedImage image({width, 2}, random);
+    image.descriptor.read_constants = nullptr;
+    std::vector<std::uint8_t> expected = image.texels();
+    const int channels = layout == Layout::pixel_major ? 4 : 1;
+    WriteArray* write =
+        entry(layout, PixelMajor::write_array_2d_fi, Transposed::write_array_2d_fi).write_array;
+
+    for (int count = 0; count <= width; ++count) {
+      const std::size_t size = (count * channels * sizeof(float) + 15) / 16 * 16;
+      FencedSpan memory(size, Flush::end);
+      auto* colours = reinterpret_cast<float*>(memory.open(0, size));
+
+      for (int x = std::max(0, width - count - 16); x <= width - count; ++x) {
+        const int y = x % 2;
+        std::generate_n(colours, count * channels, [&] { return random.intensity(); });
+        for (int i = 0; i < count; ++i) {
+          expected[x + i + width * y] = reference::stored_byte(colours[i * channels]);
+        }
+        ASSERT_EQ(write(image, x, y, count, colours), 1);
+        ASSERT_EQ(image.texels(), expected) << count << " texels from column " << x;
+      }
+    }
+  }
+  EXPECT_EQ(entry(Transposed::write8_array_2d_fi).write8_array(), 1);
+}
+
+}  // namespace
+}  // namespace pelmo::test
