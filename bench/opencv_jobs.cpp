@@ -1,0 +1,48 @@
+// The same jobs done by OpenCV on one thread, each in one call over all 128 lines.
+
+#include <opencv2/imgproc.hpp>
+
+#include "bench/jobs.h"
+
+namespace pelmo::bench {
+
+Run opencv_run(const Job& job, Workload& work) {
+  cv::setNumThreads(0);
+  const cv::Size size(line_length, line_count);
+  const cv::Mat image(image_size, image_size, CV_8U, work.texels.data());
+  const auto floats = [&](float* first) { return cv::Mat(size, CV_32F, first); };
+
+  const AddressMode mode = job.sampler.address_mode;
+  const int border = mode == AddressMode::clamp_edge     ? cv::BORDER_REPLICATE
+                     : mode == AddressMode::clamp_repeat ? cv::BORDER_WRAP
+                                                         : cv::BORDER_CONSTANT;
+  const int filter =
+      job.sampler.filter_mode == FilterMode::linear ? cv::INTER_LINEAR : cv::INTER_NEAREST;
+  const cv::Point2f start(start_x - 0.5f, start_y - 0.5f);  // its texel centres are whole numbers
+
+  if (job.name == "shift") {
+    const cv::Point2f centre = start + cv::Point2f(line_length - 1, line_count - 1) / 2;
+    return [=, out = cv::Mat()]() mutable { cv::getRectSubPix(image, size, centre, out, CV_32F); };
+  }
+  switch (job.kind) {
+    case Kind::array_read:
+      return [=, out = cv::Mat(),
+              map = cv::Matx23d(job.step[0], 0, start.x, job.step[1], 1, start.y)]() mutable {
+        cv::warpAffine(image, out, map, size, filter | cv::WARP_INVERSE_MAP, border);
+      };
+    case Kind::single_read:
+    case Kind::read4:
+    case Kind::read8:
+      return [=, out = cv::Mat(), x = floats(work.x.data()), y = floats(work.y.data())]() mutable {
+        cv::remap(image, out, x, y, filter, border);
+      };
+    case Kind::row_write:
+      return [colours = floats(work.colours.data()),
+              rows = image(cv::Rect({int(start_x), int(start_y)}, size))]() mutable {
+        colours.convertTo(rows, CV_8U, 255);
+      };
+    default: return {};
+  }
+}
+
+}  // namespace pelmo::bench
