@@ -21,10 +21,12 @@ using Image = const ImageDescriptor*;
 
 // The operations on several pixels that have the same signature in both layouts.
 #define PELMO_MULTI_PIXEL_ENTRY_POINTS(layout)                                                    \
-  PELMO_FAMILY(read4_2d_ff, layout, float_result, Wide, (Image image, Float4 x, Float4 y),        \
+  PELMO_FAMILY(read4_2d_ff, layout, float_result, PELMO_IN_REGISTERS,                             \
+               (Image image, Float4 x, Float4 y),                                                 \
                return_in_registers(four_pixels<Layout::layout>(read4_2d<sampler>(*image, x, y)))) \
   PELMO_FAMILY(                                                                                   \
-      read4_3d_ff, layout, float_result, Wide, (Image image, Float4 x, Float4 y, Float4 z),       \
+      read4_3d_ff, layout, float_result, PELMO_IN_REGISTERS,                                      \
+      (Image image, Float4 x, Float4 y, Float4 z),                                                \
       return_in_registers(four_pixels<Layout::layout>(read4_3d<sampler>(*image, x, y, z))))       \
   PELMO_FAMILY(read8_2d_ff, layout, float_result, float*,                                         \
                (float* result, Image image, EightLanes x, EightLanes y),                          \

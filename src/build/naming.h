@@ -81,5 +81,5 @@ struct Member {
 // the expression at the end, in which `sampler` is a constant.
 #define PELMO_FAMILY(family, in_layout, samplers, Result, parameters, ...)              \
   PELMO_SAMPLERS_##samplers(PELMO_DEFINE_MEMBER, family, in_layout, Result, parameters, \
-                            __VA_ARGS__) constexpr Member family[] = {                  \
-      PELMO_SAMPLERS_##samplers(PELMO_LIST_MEMBER, family)};
+                            __VA_ARGS__);                                               \
+  constexpr Member family[] = {PELMO_SAMPLERS_##samplers(PELMO_LIST_MEMBER, family)};

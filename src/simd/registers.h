@@ -16,8 +16,10 @@ namespace {
 // EightLanes       an eight-lane argument, with `low_half` and `high_half`
 //
 // `return_in_registers` leaves r0 to r3 in the first vector registers and gives back the first of
-// them, which the entry point must return at once. The empty asm statement pins the others, and an
-// epilogue touches no vector register (the build turns -fzero-call-used-regs off for this).
+// them, which the entry point must return at once. The empty asm statement pins the others, and a
+// plain epilogue touches no vector register. To keep it plain, the build turns
+// -fzero-call-used-regs off, and such an entry point declares its result as PELMO_IN_REGISTERS.
+#define PELMO_IN_REGISTERS __attribute__((no_sanitize_address)) Wide
 
 #ifdef __AVX__
 
@@ -52,8 +54,8 @@ inline void store_spread(float* to, Float8 v) {
 }
 
 using EightLanes = Float8;
-inline Float4 low_half(EightLanes v) { return _mm256_castps256_ps128(v); }
-inline Float4 high_half(EightLanes v) { return _mm256_extractf128_ps(v, 1); }
+inline Float4 low_half(Float8 v) { return _mm256_castps256_ps128(v); }
+inline Float4 high_half(Float8 v) { return _mm256_extractf128_ps(v, 1); }
 
 // Compilers leave this out of a function that was passed 256-bit arguments.
 inline void clear_upper_halves() { _mm256_zeroupper(); }

@@ -9,8 +9,7 @@ namespace pelmo {
 namespace {
 
 template <SamplerIndex sampler, Layout layout>
-float* read8_2d(float* result, const ImageDescriptor& image, const EightLanes& x,
-                const EightLanes& y) {
+float* read8_2d(float* result, const ImageDescriptor& image, EightLanes x, EightLanes y) {
   const Float4 low = read4_2d<sampler>(image, low_half(x), low_half(y));
   const Float4 high = read4_2d<sampler>(image, high_half(x), high_half(y));
 

@@ -20,8 +20,8 @@ void write4_2d(const ImageDescriptor& image, Float4 c0, Float4 c1, Float4 c2, Fl
 
 // In both layouts the low halves belong to the first four texels and the high halves to the rest.
 template <Layout layout>
-void write8_2d(const ImageDescriptor& image, const EightLanes& c0, const EightLanes& c1,
-               const EightLanes& c2, const EightLanes& c3, Int4 coord) {
+void write8_2d(const ImageDescriptor& image, EightLanes c0, EightLanes c1, EightLanes c2,
+               EightLanes c3, Int4 coord) {
   const UnormRange range = unorm_range(write_constants(image));
   const Int4 low = float_to_unorm(
       intensities<layout>(low_half(c0), low_half(c1), low_half(c2), low_half(c3)), range);

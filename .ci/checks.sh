@@ -1,0 +1,159 @@
+# The checks of `./dev check`, which sources this file. Each function check_NAME is one of them.
+
+all_checks=(lint gcc clang sanitizers 32bit packager example install bench)
+
+# The oldest processor that each build is meant for: SSE3, SSE41 and AVX10.
+oldest_processors=(Opteron_G1 Penryn SandyBridge)
+
+# tree NAME COMPILER BUILD-TYPE CMAKE-OPTION...: builds with warnings as errors, and sets $tree.
+tree() {
+  tree=$root/build/check/$1
+  echo "--- $1"
+  build "$tree" -DCMAKE_CXX_COMPILER="$2" -DCMAKE_BUILD_TYPE="$3" -DPELMO_WERROR=ON "${@:4}" \
+    >/dev/null
+}
+
+# Runs a command, and shows the lines of its output that match, or all of it if it fails.
+summarized() {
+  local pattern=$1 output
+  shift
+  output=$("$@" 2>&1) || { echo "$output" && return 1; }
+  grep -E "$pattern" <<<"$output"
+}
+
+test_tree() { summarized 'tests passed|Skipped' run_tests "$tree"; }
+
+# Runs a test program on each emulated processor, where one instruction too new ends it.
+test_on_old_processors() {
+  local program=$1 processor jobs=() job
+  ulimit -c 0
+  for processor in "${oldest_processors[@]}"; do
+    (summarized 'PASSED|SKIPPED.*tests' qemu-x86_64 -cpu "$processor" "$program" |
+      sed "s/^/$processor: /") &
+    jobs+=($!)
+  done
+  for job in "${jobs[@]}"; do wait "$job"; done
+}
+
+optimised_and_debug() {
+  need qemu-user
+  local type
+  for type in Release Debug; do
+    tree "$1-$type" "$1" $type
+    test_tree
+    test_on_old_processors "$tree/tests/pelmo_tests"
+  done
+}
+
+check_gcc() { optimised_and_debug g++; }
+check_clang() { optimised_and_debug clang++; }
+
+check_sanitizers() {
+  need libclang-rt-dev
+  local compiler
+  for compiler in g++ clang++; do
+    tree "$compiler-sanitizers" $compiler Debug \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all"
+    test_tree
+  done
+}
+
+check_32bit() {
+  need g++-multilib googletest qemu-user
+  local variant
+  for variant in g++-Release g++-Debug clang++-Release; do
+    tree "$variant-32bit" "${variant%-*}" "${variant#*-}" -DCMAKE_CXX_FLAGS=-m32 \
+      -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386
+    test_tree
+  done
+}
+
+# The packager's flags go to the library alone, so that the tests still run on old processors.
+check_packager() {
+  need qemu-user
+  local flags="-march=native -flto -fstack-protector-strong -fcf-protection" compiler tests
+  for compiler in g++ clang++; do
+    tree "$compiler-Release" $compiler Release
+    tests=$tree/tests/pelmo_tests
+    local extra=-fzero-call-used-regs=used # which Clang knows from version 15 on
+    $compiler -fsyntax-only $extra -x c++ /dev/null 2>/dev/null || extra=
+
+    tree "$compiler-packager" $compiler Release -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$flags $extra"
+    "$root/tests/check_binary.sh" "$tree/libpelmo.so" $(find "$tree/src" -name '*.o')
+    PELMO_LIBRARY=$tree/libpelmo.so test_on_old_processors "$tests"
+  done
+}
+
+check_lint() {
+  need clang-format clang-tidy libbenchmark-dev libopencv-imgproc-dev libpng-dev
+  echo "--- lint"
+  sources | xargs -d '\n' clang-format --dry-run --Werror
+  local commands=$root/build/check/lint
+  cmake -S "$root" -B "$commands" -DCMAKE_CXX_COMPILER=clang++ -DPELMO_EXAMPLE=ON \
+    -DPELMO_BENCHMARK=ON >/dev/null
+  sources | grep '\.cpp$' | xargs -d '\n' -n 1 -P "$(nproc)" clang-tidy --quiet -p "$commands" 2>&1 |
+    sed '/warnings\? generated/d'
+}
+
+# Fails unless the command fails with exactly one line to say why.
+refuses() {
+  local output
+  if output=$("$@" 2>&1) || [[ $output != contact_sheet:* || $output == *$'\n'* ]]; then
+    echo "expected one line and a failure from: $*" "$output"
+    return 1
+  fi
+  echo "$output"
+}
+
+check_example() {
+  need libpng-dev
+  tree example g++ Release -DBUILD_TESTING=OFF -DPELMO_EXAMPLE=ON
+  local program=$tree/examples/contact_sheet
+  "$program" -o "$tree/pattern.png"
+  "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
+  refuses "$program" "$root/README.md"
+  refuses "$program" -o "$tree/no/such/folder.png"
+  PELMO_LIBRARY=$root/README.md refuses "$program"
+}
+
+# Builds the README's program against an installed copy, with each compiler and in both ways.
+check_install() {
+  need pkg-config
+  tree install g++ Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_LIBDIR=lib
+  local outside compiler
+  outside=$(mktemp -d)
+  cmake --install "$tree" --prefix "$outside" >/dev/null
+  sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
+
+  for compiler in g++ clang++; do
+    cmake -S "$root/tests/install" -B "$outside/$compiler" -DCMAKE_CXX_COMPILER=$compiler \
+      -DCMAKE_PREFIX_PATH="$outside" -DSOURCE="$outside/first_pixel.cpp" >/dev/null
+    cmake --build "$outside/$compiler" >/dev/null
+    "$outside/$compiler/first_pixel" | grep -Fx 0.50
+
+    $compiler -std=c++20 -Wall -Wextra -Werror "$outside/first_pixel.cpp" -o "$outside/first_pixel" \
+      $(PKG_CONFIG_PATH=$outside/lib/pkgconfig pkg-config --cflags --libs pelmo)
+    LD_LIBRARY_PATH=$outside/lib "$outside/first_pixel" | grep -Fx 0.50
+  done
+  rm -r "$outside"
+}
+
+# One brief run shows that it works. Its figures mean nothing and are not judged.
+check_bench() {
+  need libbenchmark-dev libopencv-imgproc-dev
+  tree bench g++ Release -DBUILD_TESTING=OFF -DPELMO_BENCHMARK=ON
+  "$tree/bench/pelmo_bench" --benchmark_min_time=0.001 --benchmark_repetitions=1
+}
+
+run_checks() {
+  (($#)) || set -- "${all_checks[@]}"
+  local name
+  for name in "$@"; do
+    [[ " ${all_checks[*]} " == *" $name "* ]] && continue
+    echo "usage: ./dev check [NAME...], where a NAME is one of: ${all_checks[*]}" >&2
+    exit 2
+  done
+  need "${toolchain[@]}" clang libgtest-dev
+  for name in "$@"; do "check_$name"; done
+  echo "all checks passed in $SECONDS s: $*"
+}

@@ -1,0 +1,57 @@
+#include "examples/picture.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+Picture test_pattern() {
+  // clang-format off
+  constexpr const char* rows[] = {"            ",
+                                  "            ",
+                                  "  #######   ",
+                                  "  ########  ",
+                                  "  ##    ##  ",
+                                  "  ########  ",
+                                  "  #######   ",
+                                  "  ##        ",
+                                  "  ##     #  ",
+                                  "  ##    # # ",
+                                  "         #  ",
+                                  "            "};
+  // clang-format on
+  Picture picture(12, 12);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const int background = 40 + 5 * (x + y) + 24 * ((x / 2 + y / 2) % 2);
+      picture.texels[y * picture.width + x] = rows[y][x] == '#' ? 220 : background;
+    }
+  }
+  return picture;
+}
+
+Picture load_png(const std::string& path) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str())) {
+    png.format = PNG_FORMAT_GRAY;
+    Picture picture(int(png.width), int(png.height));
+    if (png_image_finish_read(&png, nullptr, picture.texels.data(), 0, nullptr)) return picture;
+  }
+  throw std::runtime_error("cannot read " + path + ": " + png.message);
+}
+
+void save_png(const Picture& picture, const std::string& path) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = picture.width;
+  png.height = picture.height;
+  png.format = PNG_FORMAT_GRAY;
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool saved = file && png_image_write_to_stdio(&png, file, 0, picture.texels.data(), 0, nullptr);
+  if (file && std::fclose(file) != 0) saved = false;
+  if (!saved) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
