@@ -78,6 +78,7 @@ const std::vector<Job> jobs = {
     {"rotate-nearest", Kind::array_read, nearest_edge, {0.866f, 0.5f}, 0.5},
     {"scatter-1", Kind::single_read, linear_edge, {}, 2.7},
     {"scatter-4", Kind::read4, linear_edge, {}, 1.7},
+    {"run-4", Kind::read4, linear_edge, {1, 0}},
     {"scatter-8", Kind::read8, linear_edge},
     {"trilinear-4", Kind::read4_3d, linear_edge},
     {"write-row", Kind::row_write, {}, {}, 1.6},
@@ -86,17 +87,23 @@ const std::vector<Job> jobs = {
     {"store floor", Kind::floor},
 };
 
-Workload::Workload() : line{} {
+Workload::Workload() : in_rows{}, out{} {
   std::mt19937 engine(1);
   const auto fill = [&](auto& values, float from, float span) {
     std::uniform_real_distribution<float> distribution(from, from + span);
     std::ranges::generate(values, [&] { return distribution(engine); });
   };
   fill(texels, 0, 255.9f);
-  fill(x, start_x, 256);
-  fill(y, start_y, 256);
-  fill(z, 0.5f, 15);
+  fill(scattered.x, start_x, 256);
+  fill(scattered.y, start_y, 256);
+  fill(scattered.z, 0.5f, 15);
   fill(colours, 0, 1);
+  for (int line = 0; line < line_count; ++line) {
+    for (int i = 0; i < line_length; ++i) {
+      in_rows.x[line * line_length + i] = start_x + float(i);
+      in_rows.y[line * line_length + i] = start_y + float(line);
+    }
+  }
   // The 3D image is the same texels as 16 slices, each one row below the one before.
   flat = host::describe_image(texels.data(), {image_size, image_size}, image_size);
   volume = host::describe_image(texels.data(), {image_size, image_size - 16, 16}, image_size,
@@ -109,8 +116,9 @@ Run pelmo_run(const Job& job, const host::Library& library, Layout layout, Workl
     return library.entry(layout, pixel_major, transposed, job.sampler);
   };
   const ImageDescriptor* const image = job.kind == Kind::read4_3d ? &work.volume : &work.flat;
-  float *const x = work.x.data(), *const y = work.y.data(), *const z = work.z.data();
-  float *const out = work.line.data(), *const colours = work.colours.data();
+  Points& points = job.step[0] == 0 ? work.scattered : work.in_rows;
+  float *const x = points.x.data(), *const y = points.y.data(), *const z = points.z.data();
+  float *const out = work.out.data(), *const colours = work.colours.data();
   constexpr int left = int(start_x), top = int(start_y);
 
   switch (job.kind) {

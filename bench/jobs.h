@@ -33,20 +33,25 @@ struct Job {
   std::string_view name;
   Kind kind;
   SamplerIndex sampler = {};
-  std::array<float, 2> step = {};  // of an array read, in texels
+  std::array<float, 2> step = {};  // from one pixel to the next, in texels
   double limit = 0;                // on the AVX10 build's time divided by OpenCV's, or 0
 };
 
 extern const std::vector<Job> jobs;
 
-// What the jobs work on. Lines of floats are aligned to a cache line.
+struct Points {
+  alignas(64) std::array<float, pixel_count> x, y, z;
+};
+
+// What the jobs work on.
 struct Workload {
   Workload();
 
   alignas(64) std::array<std::uint8_t, std::size_t{image_size} * image_size> texels;
-  alignas(64) std::array<float, pixel_count> x, y, z;  // random points in 256 × 256 (× 16) texels
+  Points scattered;  // at random in 256 × 256 (× 16) texels, for a job with no step
+  Points in_rows;    // one texel apart
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
-  alignas(64) std::array<float, std::size_t{4} * line_length> line;
+  alignas(64) std::array<float, std::size_t{4} * line_length> out;  // one line, used again and again
   ImageDescriptor flat, volume;
 };
 

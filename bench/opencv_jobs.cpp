@@ -20,6 +20,8 @@ Run opencv_run(const Job& job, Workload& work) {
       job.sampler.filter_mode == FilterMode::linear ? cv::INTER_LINEAR : cv::INTER_NEAREST;
   const cv::Point2f start(start_x - 0.5f, start_y - 0.5f);  // its texel centres are whole numbers
 
+  Points& points = job.step[0] == 0 ? work.scattered : work.in_rows;
+
   if (job.name == "shift") {
     const cv::Point2f centre = start + cv::Point2f(line_length - 1, line_count - 1) / 2;
     return [=, out = cv::Mat()]() mutable { cv::getRectSubPix(image, size, centre, out, CV_32F); };
@@ -33,7 +35,7 @@ Run opencv_run(const Job& job, Workload& work) {
     case Kind::single_read:
     case Kind::read4:
     case Kind::read8:
-      return [=, out = cv::Mat(), x = floats(work.x.data()), y = floats(work.y.data())]() mutable {
+      return [=, out = cv::Mat(), x = floats(points.x.data()), y = floats(points.y.data())]() mutable {
         cv::remap(image, out, x, y, filter, border);
       };
     case Kind::row_write:

@@ -3,12 +3,30 @@
 
 #include "frame/addressing.h"
 #include "frame/blending.h"
+#include "frame/fetching.h"
+#include "frame/interior.h"
 #include "frame/read_nearest.h"
 #include "frame/texels.h"
-#include "simd/bytes.h"
 
 namespace pelmo {
 namespace {
+
+// The fast path for an interior point. Its two or four rows are blended side by side: lane n takes
+// the lower row if bit 0 of n is set, and the farther slice if bit 1 is.
+template <Shape shape>
+Float4 blend_interior(const ImageDescriptor& image, Int4 first, Float4 weight) {
+  constexpr int axes = axis_count<shape>;
+  const Scalars index(first);
+  const uint32_t slice = shape == Shape::image_2d ? 0 : index[2];
+  const Byte* texel = image.data + gather_offset(image, index[0], index[1], slice);
+  const TexelPairs rows = gather_pairs<Float4, 1 << (axes - 1)>(
+      [&](int n) { return texel + gather_offset(image, 0, n & 1, n >> 1); });
+
+  Float4 v = raw_x_blend(rows, broadcast<0>(weight), broadcast<0>(read_constants(image).unorm_scale));
+  v = lerp(shuffle<0, 0, 2, 2>(v), shuffle<1, 1, 3, 3>(v), broadcast<1>(weight));
+  if constexpr (axes == 3) v = lerp(v, broadcast<2>(v), broadcast<2>(weight));
+  return broadcast<0>(v);
+}
 
 // The pair of every axis. In the lanes that the shape does not filter, `first` names the row and
 // the layer that hold all the texels.
@@ -22,56 +40,56 @@ LinearPair locate(const ImageDescriptor& image, Float4 coord) {
   return pair;
 }
 
-// Every texel is inside and no x pair wraps. The one, two or four rows are blended side by side:
-// lane n takes the second row if bit 0 of n is set, and the second slice if bit 1 is. An equal
-// pair blends a texel with itself, which is exact and cheaper than a branch.
-template <Shape shape>
-Float4 fast_path(const ImageDescriptor& image, const LinearPair& pair) {
-  constexpr int axes = axis_count<shape>;
-  const auto column = [&](int32_t i) {
-    return to_float(gather<1 << (axes - 1)>([&](int n) {
-      const Int4 index = {i, (n & 1 ? pair.second : pair.first)[1],
-                          (n & 2 ? pair.second : pair.first)[2]};
-      return image.data[texel_offset<shape>(image, index)];
-    }));
-  };
-  const Float4 scale = broadcast<0>(read_constants(image).unorm_scale);
+// Where a path applies the scale. The other factor is 1.
+struct Scaling {
+  float of_texels, of_rows;
+};
 
-  Float4 v = raw_x_blend({column(pair.first[0]), column(pair.second[0])}, broadcast<0>(pair.weight),
-                         scale);
-  if constexpr (axes > 1) v = lerp(v, shuffle<1, 1, 3, 3>(v), broadcast<1>(pair.weight));
-  if constexpr (axes > 2) v = lerp(v, broadcast<2>(v), broadcast<2>(pair.weight));
-  return broadcast<0>(v);
-}
-
-// The border path and the wrap path: the value along `axis` and the axes below it, with each texel
-// scaled first. A texel, row or slice outside the image is 0.0 as a whole and is not blended.
+// The value along `axis` and the axes below it. A texel, row or slice outside the image is 0.0 as a
+// whole: nothing in it is loaded or blended.
 template <Shape shape, int axis = axis_count<shape> - 1>
-Float4 scaled_path(const ImageDescriptor& image, const LinearPair& pair, Int4 index) {
+Float4 blend_axes(const ImageDescriptor& image, const LinearPair& pair, Scaling scaling,
+                  Int4 index) {
   if constexpr (axis < 0) {
-    return read_texel<Float4, shape, clamp_none>(image, index);
+    return splat<Float4>(float(image.data[texel_offset<shape>(image, index)]) * scaling.of_texels);
   } else {
     const LinearPair along = {broadcast<axis>(pair.first), broadcast<axis>(pair.second),
                               broadcast<axis>(pair.weight)};
-    return equal_pair_skip(along, [&](Int4 i) {
+    const Float4 value = equal_pair_skip(along, [&](Int4 i) {
       index[axis] = i[0];
-      return any(i) ? Float4{} : scaled_path<shape, axis - 1>(image, pair, index);
+      return any(i) ? Float4{} : blend_axes<shape, axis - 1>(image, pair, scaling, index);
     });
+    return axis == 0 ? value * scaling.of_rows : value;
   }
 }
 
 template <Shape shape, SamplerIndex sampler>
-Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
+Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
   constexpr AddressMode mode = sampler.address_mode;
   const LinearPair pair = locate<shape, sampler>(image, coord);
 
-  const bool at_border = mode == clamp && outside_on_any_axis<shape>(pair.first | pair.second);
-  const bool x_wraps = mode == clamp_repeat && pair.first[0] > pair.second[0];
-  if (!at_border && !x_wraps) return fast_path<shape>(image, pair);
-
   // A 1D read never blends two outside texels, so a NaN coordinate gives 0.0 here, not NaN.
   if (axis_count<shape> == 1 && pair.first[0] < 0 && pair.second[0] < 0) return Float4{};
-  return scaled_path<shape>(image, pair, pair.first);
+
+  // The border path and the wrap path scale each texel; the fast path scales after the x blend.
+  const bool border_path = mode == clamp && outside_on_any_axis<shape>(pair.first | pair.second);
+  const bool wrap_path = mode == clamp_repeat && pair.first[0] > pair.second[0];
+  const float scale = read_constants(image).unorm_scale[0];
+  const Scaling scaling = border_path || wrap_path ? Scaling{scale, 1} : Scaling{1, scale};
+  return blend_axes<shape>(image, pair, scaling, pair.first);
+}
+
+template <Shape shape, SamplerIndex sampler>
+Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
+  if constexpr (axis_count<shape> > 1) {
+    auto [holds, first, weight] =
+        interior_axis<sampler>(coord, image.size, to_float(image.max_index));
+    if (!outside_on_any_axis<shape>(~holds)) [[likely]] {
+      if constexpr (is_array<shape>) first[2] = layer_index(image, coord);
+      return blend_interior<shape>(image, first, weight);
+    }
+  }
+  return blend_anywhere<shape, sampler>(image, coord);
 }
 
 // A float pixel at float coordinates, with whichever filter the sampler names.

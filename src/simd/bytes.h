@@ -69,8 +69,8 @@ Int4 insert(Int4 v, Byte byte) {
 // Lane k is `fetch(k)`, a byte or a 16-bit word, for the first `lanes` lanes; the rest are zero.
 template <int lanes = 4, class Fetch>
 Int4 gather(Fetch fetch) {
-  if constexpr (lanes == 1) {
-    return Int4(_mm_cvtsi32_si128(fetch(0)));
+  if constexpr (lanes == 0) {
+    return Int4{};
   } else {
     return insert<lanes - 1>(gather<lanes - 1>(fetch), fetch(lanes - 1));
   }

@@ -57,6 +57,21 @@ inline Float4 first_lanes(Float4 a, Float4 b, Float4 c, Float4 d) {
   return _mm_movelh_ps(_mm_unpacklo_ps(a, b), _mm_unpacklo_ps(c, d));
 }
 
+// The lanes of a vector in general registers. Moving them there is slow, so they go two at a time;
+// the empty asm keeps the compiler from splitting the moves up again.
+struct Scalars {
+  explicit Scalars(Int4 v) : halves{std::uint64_t(__m128i(v)[0]), std::uint64_t(__m128i(v)[1])} {
+#ifdef __x86_64__
+    asm("" : "+r"(halves[0]));
+    asm("" : "+r"(halves[1]));
+#endif
+  }
+
+  uint32_t operator[](int lane) const { return uint32_t(halves[lane / 2] >> (lane % 2 * 32)); }
+
+  std::uint64_t halves[2];
+};
+
 // Bit k is the sign of lane k. A mask is negative where it is true, so these serve both masks and
 // "is this index negative?".
 inline int sign_bits(Int4 v) { return _mm_movemask_ps(Float4(v)); }
@@ -97,6 +112,12 @@ T min(T a, T b) {
 template <class T>
 T max(T a, T b) {
   return a > b ? a : b;
+}
+
+// `v & bits`. As a float the constant is one load; GCC builds an integer one with several shuffles.
+template <int32_t bits>
+Int4 keep_bits(Int4 v) {
+  return Int4(_mm_and_ps(Float4(v), _mm_set1_ps(__builtin_bit_cast(float, bits))));
 }
 
 template <class F>

@@ -33,10 +33,15 @@ inline Int8 to_int(Float8 v) { return Int8(_mm256_cvtps_epi32(v)); }
 inline Int8 truncate(Float8 v) { return Int8(_mm256_cvttps_epi32(v)); }
 inline Float8 to_float(Int8 v) { return _mm256_cvtepi32_ps(__m256i(v)); }
 
+template <int32_t bits>
+Int8 keep_bits(Int8 v) {
+  return Int8(_mm256_and_ps(Float8(v), _mm256_set1_ps(__builtin_bit_cast(float, bits))));
+}
+
 // The shift is a multiplication here, which is exact for lanes below 2^24.
 template <int bits>
 Float8 high_bits_to_float(Int8 v) {
-  return to_float(v & -(1 << bits)) * (1.0f / (1 << bits));
+  return to_float(keep_bits<0xFF << bits>(v)) * (1.0f / (1 << bits));
 }
 
 #else

@@ -5,6 +5,7 @@
 #include "frame/addressing.h"
 #include "frame/blending.h"
 #include "frame/fetching.h"
+#include "frame/interior.h"
 #include "frame/texels.h"
 
 namespace pelmo {
@@ -55,38 +56,45 @@ inline Float4 paired_run_load(const ImageDescriptor& image, const LinearPair& x,
   });
 }
 
-// Some texel lies outside. An infinite coordinate has an equal pair and a NaN weight: its pixel is
-// 0.0 if the other three let the call skip that blend, and NaN if not.
-inline Float4 border_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
+// The gather path and, with tested texels, the border path. There an infinite coordinate has an
+// equal pair and a NaN weight: its pixel is 0.0 if the call skips that blend, and NaN if not.
+template <Texels texels>
+Float4 gather_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
   const Float4 scale = read_constants(image).unorm_scale;
   return equal_pair_skip(y, [&](Int4 j) {
-    return equal_pair_skip(x, [&](Int4 i) {
-      return unorm_to_float(fetch_texels<Texels::tested>(image, i, j), scale);
-    });
-  });
-}
-
-inline Float4 gather_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
-  const Float4 scale = read_constants(image).unorm_scale;
-  return equal_pair_skip(y, [&](Int4 j) {
-    return scaled_blend(fetch_pairs<Texels::inside>(image, x, j, Int4{}), x.weight, scale);
+    return equal_pair_skip(
+        x, [&](Int4 i) { return unorm_to_float(fetch_texels<texels>(image, i, j), scale); });
   });
 }
 
 template <SamplerIndex sampler>
-Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
+Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
   const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
   const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
 
-  if (touches_border<sampler.address_mode>(x, y)) return border_path(image, x, y);
+  if (touches_border<sampler.address_mode>(x, y)) return gather_path<Texels::tested>(image, x, y);
   if (advance_by(y, Int4{})) {
     const Int4 ramp = read_constants(image).lane_ramp;
     if (advance_by(x, ramp)) return run_of_four_load(image, x, y);
-    if (advance_by(x, ramp + ramp) && all(x.second == x.first + 1)) {
+    if (advance_by(x, ramp + ramp) && all(x.first - x.second == -1)) {
       return paired_run_load(image, x, y);
     }
   }
-  return gather_path(image, x, y);
+  return gather_path<Texels::inside>(image, x, y);
+}
+
+template <SamplerIndex sampler>
+Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
+  // Interior points on different rows are bound for the gather path, and have a shorter way there.
+  const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
+  if (!all(same_as_lane_0(y.first))) {
+    const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
+    if (all(x.holds & y.holds)) {
+      return interior_bilinear(texel_addresses(image, x.first, y.first), uint32_t(image.row_pitch),
+                               x.weight, y.weight, read_constants(image).unorm_scale);
+    }
+  }
+  return read4_by_pairs<sampler>(image, x_coords, y_coords);
 }
 
 template <SamplerIndex sampler>

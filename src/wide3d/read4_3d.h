@@ -4,6 +4,7 @@
 #include "frame/addressing.h"
 #include "frame/blending.h"
 #include "frame/fetching.h"
+#include "frame/interior.h"
 #include "frame/texels.h"
 
 namespace pelmo {
@@ -31,7 +32,7 @@ Float4 trilinear_gather(const ImageDescriptor& image, const LinearPair& x, const
 }
 
 template <SamplerIndex sampler>
-Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
+Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
                        Float4 z_coords) {
   const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
   const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
@@ -40,6 +41,24 @@ Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_c
   return touches_border<sampler.address_mode>(x, y, z)
              ? trilinear_gather<Texels::tested>(image, x, y, z)
              : trilinear_gather<Texels::inside>(image, x, y, z);
+}
+
+template <SamplerIndex sampler>
+Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
+                       Float4 z_coords) {
+  const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
+  const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
+  const InteriorAxis z = interior_axis<sampler, 2>(image, z_coords);
+  if (!all(x.holds & y.holds & z.holds)) {
+    return read4_by_pairs<sampler>(image, x_coords, y_coords, z_coords);
+  }
+
+  const auto texel = texel_addresses(image, x.first, y.first, z.first);
+  const auto slice = [&](size_t behind) {
+    return interior_bilinear([&](int n) { return texel(n) + behind; }, uint32_t(image.row_pitch),
+                             x.weight, y.weight, read_constants(image).unorm_scale);
+  };
+  return lerp(slice(0), slice(uint32_t(image.slice_pitch)), z.weight);
 }
 
 template <SamplerIndex sampler>
