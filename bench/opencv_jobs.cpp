@@ -35,9 +35,10 @@ Run opencv_run(const Job& job, Workload& work) {
     case Kind::single_read:
     case Kind::read4:
     case Kind::read8:
-      return [=, out = cv::Mat(), x = floats(points.x.data()), y = floats(points.y.data())]() mutable {
-        cv::remap(image, out, x, y, filter, border);
-      };
+      return
+          [=, out = cv::Mat(), x = floats(points.x.data()), y = floats(points.y.data())]() mutable {
+            cv::remap(image, out, x, y, filter, border);
+          };
     case Kind::row_write:
       return [colours = floats(work.colours.data()),
               rows = image(cv::Rect({int(start_x), int(start_y)}, size))]() mutable {

@@ -54,7 +54,7 @@ template <SamplerIndex sampler, Layout layout>
 void fixed_row_pair_path(const ImageDescriptor& image, const Line& line, const LinearPair& pair,
                          const Destination<layout>& out) {
   constexpr bool has_border = sampler.address_mode == clamp;
-  const Float4 half = read_constants(image).half_texel;
+  const float half = read_constants(image).half_texel[0];
   const auto left_of_row = [&](const Group& g) { return g.x <= -half; };
   const auto right_of_row = [&](const Group& g) { return image.size[0] <= g.x - half; };
 

@@ -7,6 +7,7 @@
 #include "frame/addressing.h"
 #include "frame/blending.h"
 #include "frame/fetching.h"
+#include "frame/interior.h"
 #include "frame/texels.h"
 
 namespace pelmo {
@@ -29,8 +30,15 @@ class Plane {
  protected:
   const Byte* texel(uint32_t i, uint32_t j) const { return data_ + i + j * row_pitch_; }
 
-  // Whether the texel after each of these lies inside, as well as the texel itself.
-  static WideInt has_next(Wide texel, Wide last) { return (texel >= 0.0f) & (texel < last); }
+  template <SamplerIndex sampler>
+  InteriorAxis<Wide> columns(Wide x) const {
+    return interior_axis<sampler>(x, width_, last_column_);
+  }
+
+  template <SamplerIndex sampler>
+  InteriorAxis<Wide> rows(Wide y) const {
+    return interior_axis<sampler>(y, height_, last_row_);
+  }
 
   const Byte* data_;
   size_t row_pitch_;
@@ -59,8 +67,7 @@ class NearestGather : Plane {
   }
 };
 
-// Takes points whose 2 × 2 texels lie inside, and so needs no clamp and no fix-up. A point on a
-// texel centre blends in its neighbour with weight 0, which changes nothing.
+// Takes interior points.
 template <SamplerIndex sampler>
 class BilinearGather : Plane {
  public:
@@ -72,14 +79,10 @@ class BilinearGather : Plane {
   };
 
   bool address(const Points<Wide>& points, Taps& taps) const {
-    const FromCentre x = from_centre(axis_coord<unclamped>(points.x, width_));
-    const FromCentre y = from_centre(axis_coord<unclamped>(points.y, height_));
-    taps = {truncate(x.texel), truncate(y.texel), x.weight, y.weight};
-    if constexpr (sampler.address_mode == clamp_none) {
-      return all(x.off_centre & y.off_centre);  // the caller vouches only for the texels needed
-    } else {
-      return all(has_next(x.texel, last_column_) & has_next(y.texel, last_row_));
-    }
+    const InteriorAxis x = columns<sampler>(points.x);
+    const InteriorAxis y = rows<sampler>(points.y);
+    taps = {x.first, y.first, x.weight, y.weight};
+    return all(x.holds & y.holds);
   }
 
   Wide sample(const Taps& taps) const {
@@ -89,11 +92,6 @@ class BilinearGather : Plane {
     };
     return lerp(row(0), row(row_pitch_), taps.y_weight);
   }
-
- private:
-  static constexpr SamplerIndex unclamped = {
-      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
-      sampler.normalized_coords};
 };
 
 // For the reads that promise the four-wide read's own values: also declines any group that may be
@@ -127,9 +125,9 @@ class RowPairGather : Plane {
   };
 
   bool address(const Points<Wide>& points, Taps& taps) const {
-    const FromCentre x = from_centre(points.x);
-    taps = {truncate(x.texel), x.weight};
-    return all(has_next(x.texel, last_column_));
+    const InteriorAxis x = columns<SamplerIndex{clamp}>(points.x);
+    taps = {x.first, x.weight};
+    return all(x.holds);
   }
 
   Wide sample(const Taps& taps) const {

@@ -55,7 +55,8 @@ template <Texels texels, class... Slice>
 Float4 bilinear_gather(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y,
                        Slice... k) {
   const auto texel = [&](Int4 i, Int4 j) {
-    return unorm_to_float(fetch_texels<texels>(image, i, j, k...), read_constants(image).unorm_scale);
+    return unorm_to_float(fetch_texels<texels>(image, i, j, k...),
+                          read_constants(image).unorm_scale);
   };
   const auto row = [&](Int4 j) { return lerp(texel(x.first, j), texel(x.second, j), x.weight); };
   return lerp(row(y.first), row(y.second), y.weight);

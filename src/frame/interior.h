@@ -12,7 +12,7 @@ namespace {
 
 template <class F>
 struct InteriorAxis {
-  IntOf<F> holds;  // the other two mean nothing where this is false
+  IntOf<F> holds;  // negative where the point is interior; elsewhere the other two mean nothing
   IntOf<F> first;
   F weight;
 };
@@ -24,25 +24,31 @@ InteriorAxis<F> interior_axis(F c, F size, F max_index) {
                                       sampler.normalized_coords};
   const auto [texel, weight, off_centre] = from_centre(axis_coord<unclamped>(c, size));
 
+  // 0 <= texel < max_index, read off two signs. A NaN has the same sign in both, and so fails.
+  const IntOf<F> in_range = ~IntOf<F>(texel) & IntOf<F>(texel - max_index);
   // With no address mode the extent is unknown, and the caller vouches for the texels needed.
-  return {mode == clamp_none ? off_centre : (texel >= 0.0f) & (texel < max_index), truncate(texel),
-          weight};
+  return {mode == clamp_none ? off_centre : in_range, truncate(texel), weight};
 }
 
-// The same for one axis of several pixels.
-template <SamplerIndex sampler, int axis, class F>
-InteriorAxis<F> interior_axis(const ImageDescriptor& image, F c) {
-  return interior_axis<sampler>(c, in_each_group<F>(broadcast<axis>(image.size)),
-                                in_each_group<F>(broadcast<axis>(to_float(image.max_index))));
+// The same for one axis of four pixels.
+template <SamplerIndex sampler, int axis>
+InteriorAxis<Float4> interior_axis(const ImageDescriptor& image, Float4 c) {
+  return interior_axis<sampler>(c, broadcast<axis>(image.size),
+                                broadcast<axis>(to_float(image.max_index)));
 }
 
-// Interior pixels whose upper left texels lie at `texel(n)`, with the texels scaled first.
-template <class F, class Texel>
-F interior_bilinear(Texel texel, size_t row_pitch, F x_weight, F y_weight, F scale) {
-  const auto row = [&](size_t below) {
-    return scaled_blend(gather_pairs<F>([&](int n) { return texel(n) + below; }), x_weight, scale);
-  };
-  return lerp(row(0), row(row_pitch), y_weight);
+// Four interior pixels whose upper left texels lie at `texel(0)` to `texel(3)`, with the texels
+// scaled first.
+template <class Texel>
+Float4 interior_gather(const ImageDescriptor& image, Texel texel, Float4 x_weight,
+                       Float4 y_weight) {
+  const auto [upper, lower] = two_groups([&]<class F>(F, int row) {
+    const TexelPairs pairs =
+        gather_pairs<F>([&](int n) { return texel(n % 4) + gather_offset(image, 0, row + n / 4); });
+    return scaled_blend(pairs, in_each_group<F>(x_weight),
+                        in_each_group<F>(read_constants(image).unorm_scale));
+  });
+  return lerp(upper, lower, y_weight);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ Float4 blend_interior(const ImageDescriptor& image, Int4 first, Float4 weight) {
   const TexelPairs rows = gather_pairs<Float4, 1 << (axes - 1)>(
       [&](int n) { return texel + gather_offset(image, 0, n & 1, n >> 1); });
 
-  Float4 v = raw_x_blend(rows, broadcast<0>(weight), broadcast<0>(read_constants(image).unorm_scale));
+  Float4 v =
+      raw_x_blend(rows, broadcast<0>(weight), broadcast<0>(read_constants(image).unorm_scale));
   v = lerp(shuffle<0, 0, 2, 2>(v), shuffle<1, 1, 3, 3>(v), broadcast<1>(weight));
   if constexpr (axes == 3) v = lerp(v, broadcast<2>(v), broadcast<2>(weight));
   return broadcast<0>(v);
@@ -81,7 +82,7 @@ Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
 
 template <Shape shape, SamplerIndex sampler>
 Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
-  if constexpr (axis_count<shape> > 1) {
+  if constexpr (axis_count < shape >> 1) {
     auto [holds, first, weight] =
         interior_axis<sampler>(coord, image.size, to_float(image.max_index));
     if (!outside_on_any_axis<shape>(~holds)) [[likely]] {

@@ -60,6 +60,18 @@ auto by_group(MakeGroup make_group) {
   }
 }
 
+// Two groups, computed side by side if the build can. `compute(F{}, g)` gives as many groups as
+// fill F, from group g on.
+template <class Compute>
+Float4Pair two_groups(Compute compute) {
+#ifdef __AVX__
+  const Float8 both = compute(Float8{}, 0);
+  return {_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)};
+#else
+  return {compute(Float4{}, 0), compute(Float4{}, 1)};
+#endif
+}
+
 template <class F, class V>
 auto in_each_group(V four_lanes) {
   return by_group<F>([=](int) { return four_lanes; });

@@ -83,15 +83,22 @@ Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_co
   return gather_path<Texels::inside>(image, x, y);
 }
 
+// Interior points need not wait for their pairs. Only a paired run must, as it scales differently.
 template <SamplerIndex sampler>
 Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
-  // Interior points on different rows are bound for the gather path, and have a shorter way there.
+  const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
   const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
-  if (!all(same_as_lane_0(y.first))) {
-    const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
-    if (all(x.holds & y.holds)) {
-      return interior_bilinear(texel_addresses(image, x.first, y.first), uint32_t(image.row_pitch),
-                               x.weight, y.weight, read_constants(image).unorm_scale);
+  if (all(x.holds & y.holds)) [[likely]] {
+    const Int4 ramp = read_constants(image).lane_ramp;
+    const auto in_one_row_apart_by = [&](Int4 columns) {
+      return all(same_as_lane_0(y.first)) && all(same_as_lane_0(x.first - columns));
+    };
+    if (in_one_row_apart_by(ramp)) {
+      return run_of_four_load(image, {x.first, x.first + 1, x.weight},
+                              {y.first, y.first + 1, y.weight});
+    }
+    if (!in_one_row_apart_by(ramp + ramp)) {
+      return interior_gather(image, texel_addresses(image, x.first, y.first), x.weight, y.weight);
     }
   }
   return read4_by_pairs<sampler>(image, x_coords, y_coords);

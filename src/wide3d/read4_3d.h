@@ -33,7 +33,7 @@ Float4 trilinear_gather(const ImageDescriptor& image, const LinearPair& x, const
 
 template <SamplerIndex sampler>
 Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
-                       Float4 z_coords) {
+                      Float4 z_coords) {
   const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
   const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
   const LinearPair z = linear_pairs<sampler, 2>(image, z_coords);
@@ -55,8 +55,8 @@ Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_c
 
   const auto texel = texel_addresses(image, x.first, y.first, z.first);
   const auto slice = [&](size_t behind) {
-    return interior_bilinear([&](int n) { return texel(n) + behind; }, uint32_t(image.row_pitch),
-                             x.weight, y.weight, read_constants(image).unorm_scale);
+    return interior_gather(
+        image, [&](int n) { return texel(n) + behind; }, x.weight, y.weight);
   };
   return lerp(slice(0), slice(uint32_t(image.slice_pitch)), z.weight);
 }
