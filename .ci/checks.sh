@@ -7,7 +7,7 @@ oldest_processors=(Opteron_G1 Penryn SandyBridge)
 
 # tree NAME COMPILER BUILD-TYPE CMAKE-OPTION...: builds with warnings as errors, and sets $tree.
 tree() {
-  tree=$root/build/check/$1
+  tree=$root/build-check/$1
   echo "--- $1"
   build "$tree" -DCMAKE_CXX_COMPILER="$2" -DCMAKE_BUILD_TYPE="$3" -DPELMO_WERROR=ON "${@:4}" \
     >/dev/null
@@ -88,7 +88,7 @@ check_lint() {
   need clang-format clang-tidy libbenchmark-dev libopencv-imgproc-dev libpng-dev
   echo "--- lint"
   sources | xargs -d '\n' clang-format --dry-run --Werror
-  local commands=$root/build/check/lint
+  local commands=$root/build-check/lint
   cmake -S "$root" -B "$commands" -DCMAKE_CXX_COMPILER=clang++ -DPELMO_EXAMPLE=ON \
     -DPELMO_BENCHMARK=ON >/dev/null
   sources | grep '\.cpp$' | xargs -d '\n' -n 1 -P "$(nproc)" clang-tidy --quiet -p "$commands" 2>&1 |

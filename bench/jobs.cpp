@@ -1,7 +1,6 @@
 #include "bench/jobs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 
 #include "host/eight_wide.h"
@@ -23,13 +22,18 @@ T& view(float& first) {
   return *reinterpret_cast<T*>(&first);
 }
 
-// Calls `visit(pixel, column, line)` for every `width`-th pixel.
-template <int width, class Visit>
-Run for_each_pixels(Visit visit) {
+struct Place {
+  std::size_t line, column;
+  std::size_t pixel;  // counted through all the lines
+};
+
+// A run that visits every `width`-th pixel.
+template <std::size_t width, class Visit>
+Run for_every(Visit visit) {
   return [=] {
     const Visit local = visit;  // keeps what it captured in registers
-    for (int line = 0; line < line_count; ++line) {
-      for (int i = 0; i < line_length; i += width) local(line * line_length + i, i, line);
+    for (std::size_t line = 0; line < line_count; ++line) {
+      for (std::size_t i = 0; i < line_length; i += width) local({line, i, line * line_length + i});
     }
   };
 }
@@ -47,19 +51,71 @@ template <class Vector>
 void store_line_sse(float* out) { store_line<Float4>(out); }
 [[gnu::target("avx")]] void store_line_avx(float* out) { store_line<Float8>(out); }
 
-Run array_read(const Job& job, EntryPoint entry, Layout layout, const ImageDescriptor* image,
-               float* out) {
+// Reads lines of the image, one array read each.
+Run array_reads(const Job& job, EntryPoint entry, Layout layout, Workload& work) {
   const float unit = job.sampler.normalized_coords ? 1.0f / image_size : 1;
   const Float4 step = Float4{job.step[0], job.step[1]} * unit;
-  return for_each_pixels<line_length>([=](int, int, int line) {
-    const Float4 origin = Float4{start_x, start_y + float(line)} * unit;
+  constexpr std::size_t n = line_length;
+  return for_every<n>([=, image = &work.flat, out = work.out.data()](Place at) {
+    const Float4 origin = Float4{start_x, start_y + float(at.line)} * unit;
     if (layout == Layout::pixel_major) {
-      entry.read_array(image, 0, line_length, out, origin, step);
+      entry.read_array(image, 0, n, out, origin, step);
     } else {
-      constexpr std::size_t n = line_length;
       entry.read_array_transposed(image, 0, n, out, out + n, out + 2 * n, out + 3 * n, origin,
                                   step);
     }
+  });
+}
+
+// Reads listed points, one, four or eight to a call.
+Run point_reads(const Job& job, EntryPoint entry, Build build, Workload& work) {
+  const ImageDescriptor* const image = job.kind == Kind::read4_3d ? &work.volume : &work.flat;
+  Points* const points = &work.points_of(job);
+  float* const out = work.out.data();
+
+  if (job.kind == Kind::single_read) {
+    return for_every<1>([=](Place at) {
+      const Float4 coord = {points->x[at.pixel], points->y[at.pixel]};
+      view<Float4>(out[4 * at.column]) = entry.read_ff(image, coord);
+    });
+  }
+  if (job.kind == Kind::read8) {
+    return for_every<8>([=](Place at) {
+      host::call_read8(build, entry, out + 4 * at.column, image,
+                       view<Float4Pair>(points->x[at.pixel]),
+                       view<Float4Pair>(points->y[at.pixel]));
+    });
+  }
+  return for_every<4>([=](Place at) {
+    view<FourPixels>(out[4 * at.column]) =
+        call_read4(build, entry, image, view<Float4>(points->x[at.pixel]),
+                   view<Float4>(points->y[at.pixel]), view<Float4>(points->z[at.pixel]));
+  });
+}
+
+Run writes(const Job& job, EntryPoint entry, Build build, Layout layout, Workload& work) {
+  const ImageDescriptor* const image = &work.flat;
+  float* const colours = work.colours.data();
+  const auto coord = [](Place at) {
+    return Int4{int(start_x) + int(at.column), int(start_y) + int(at.line)};
+  };
+
+  if (job.kind == Kind::write4) {
+    return for_every<4>([=](Place at) {
+      const auto& [c0, c1, c2, c3] = view<FourPixels>(colours[4 * at.column]);
+      entry.write4(image, c0, c1, c2, c3, coord(at));
+    });
+  }
+  if (job.kind == Kind::write8) {
+    return for_every<8>([=](Place at) {
+      host::call_write8(build, entry, image, view<Float4Pair[4]>(colours[4 * at.column]),
+                        coord(at));
+    });
+  }
+  const std::size_t channels = layout == Layout::pixel_major ? 4 : 1;
+  return for_every<line_length>([=](Place at) {
+    entry.write_array(image, coord(at)[0], coord(at)[1], line_length,
+                      colours + channels * at.pixel);
   });
 }
 
@@ -115,61 +171,37 @@ Run pelmo_run(const Job& job, const host::Library& library, Layout layout, Workl
   const auto find = [&](PixelMajor::Slot pixel_major, Transposed::Slot transposed) {
     return library.entry(layout, pixel_major, transposed, job.sampler);
   };
-  const ImageDescriptor* const image = job.kind == Kind::read4_3d ? &work.volume : &work.flat;
-  Points& points = job.step[0] == 0 ? work.scattered : work.in_rows;
-  float *const x = points.x.data(), *const y = points.y.data(), *const z = points.z.data();
-  float *const out = work.out.data(), *const colours = work.colours.data();
-  constexpr int left = int(start_x), top = int(start_y);
 
   switch (job.kind) {
     case Kind::array_read:
-      return array_read(job, find(PixelMajor::read_array_2d_ff, Transposed::read_array_2d_ff),
-                        layout, image, out);
+      return array_reads(
+          job, find(PixelMajor::read_array_2d_ff, Transposed::read_array_2d_ff_transposed), layout,
+          work);
     case Kind::single_read:
       if (layout == Layout::pixel_major) return {};
-      return for_each_pixels<1>([=, entry = library.entry(Transposed::read_2d_ff, job.sampler)](
-                                    int n, std::size_t i, int) {
-        view<Float4>(out[4 * i]) = entry.read_ff(image, Float4{x[n], y[n]});
-      });
+      return point_reads(job, library.entry(Transposed::read_2d_ff, job.sampler), build, work);
     case Kind::read4:
-    case Kind::read4_3d:
-      return for_each_pixels<4>(
-          [=, entry = job.kind == Kind::read4
-                          ? find(PixelMajor::read4_2d_ff, Transposed::read4_2d_ff)
-                          : find(PixelMajor::read4_3d_ff, Transposed::read4_3d_ff)](
-              int n, std::size_t i, int) {
-            view<FourPixels>(out[4 * i]) = call_read4(build, entry, image, view<Float4>(x[n]),
-                                                      view<Float4>(y[n]), view<Float4>(z[n]));
-          });
+      return point_reads(job, find(PixelMajor::read4_2d_ff, Transposed::read4_2d_ff_transposed),
+                         build, work);
     case Kind::read8:
-      return for_each_pixels<8>([=, entry = find(PixelMajor::read8_2d_ff, Transposed::read8_2d_ff)](
-                                    int n, std::size_t i, int) {
-        host::call_read8(build, entry, out + 4 * i, image, view<Float4Pair>(x[n]),
-                         view<Float4Pair>(y[n]));
-      });
+      return point_reads(job, find(PixelMajor::read8_2d_ff, Transposed::read8_2d_ff_transposed),
+                         build, work);
+    case Kind::read4_3d:
+      return point_reads(job, find(PixelMajor::read4_3d_ff, Transposed::read4_3d_ff_transposed),
+                         build, work);
     case Kind::row_write:
-      return for_each_pixels<line_length>(
-          [=, entry = find(PixelMajor::write_array_2d_fi, Transposed::write_array_2d_fi),
-           channels = layout == Layout::pixel_major ? 4 : 1](std::size_t n, int, int line) {
-            entry.write_array(image, left, top + line, line_length, colours + channels * n);
-          });
+      return writes(job, find(PixelMajor::write_array_2d_fi, Transposed::write_array_2d_fi), build,
+                    layout, work);
     case Kind::write4:
-      return for_each_pixels<4>(
-          [=, entry = find(PixelMajor::write4_2d_fi, Transposed::write4_2d_fi)](int, std::size_t i,
-                                                                                int line) {
-            const auto& [c0, c1, c2, c3] = view<FourPixels>(colours[4 * i]);
-            entry.write4(image, c0, c1, c2, c3, Int4{left + int(i), top + line});
-          });
+      return writes(job, find(PixelMajor::write4_2d_fi, Transposed::write4_2d_fi), build, layout,
+                    work);
     case Kind::write8:
-      return for_each_pixels<8>(
-          [=, entry = find(PixelMajor::write8_2d_fi, Transposed::write8_2d_fi)](int, std::size_t i,
-                                                                                int line) {
-            host::call_write8(build, entry, image, view<Float4Pair[4]>(colours[4 * i]),
-                              Int4{left + int(i), top + line});
-          });
+      return writes(job, find(PixelMajor::write8_2d_fi, Transposed::write8_2d_fi), build, layout,
+                    work);
     case Kind::floor:
-      return for_each_pixels<line_length>(
-          [=](int, int, int) { (build == Build::AVX10 ? store_line_avx : store_line_sse)(out); });
+      return for_every<line_length>([=, out = work.out.data()](Place) {
+        (build == Build::AVX10 ? store_line_avx : store_line_sse)(out);
+      });
   }
   return {};
 }

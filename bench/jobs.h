@@ -47,8 +47,10 @@ struct Points {
 struct Workload {
   Workload();
 
+  Points& points_of(const Job& job) { return job.step[0] == 0 ? scattered : in_rows; }
+
   alignas(64) std::array<std::uint8_t, std::size_t{image_size} * image_size> texels;
-  Points scattered;  // at random in 256 × 256 (× 16) texels, for a job with no step
+  Points scattered;  // at random in 256 × 256 (× 16) texels
   Points in_rows;    // one texel apart
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
   alignas(

@@ -20,7 +20,7 @@ Run opencv_run(const Job& job, Workload& work) {
       job.sampler.filter_mode == FilterMode::linear ? cv::INTER_LINEAR : cv::INTER_NEAREST;
   const cv::Point2f start(start_x - 0.5f, start_y - 0.5f);  // its texel centres are whole numbers
 
-  Points& points = job.step[0] == 0 ? work.scattered : work.in_rows;
+  Points& points = work.points_of(job);
 
   if (job.name == "shift") {
     const cv::Point2f centre = start + cv::Point2f(line_length - 1, line_count - 1) / 2;

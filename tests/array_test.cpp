@@ -148,8 +148,8 @@ TEST_P(Array, ReadsMatchTheReference) {
   }
 }
 
-// A negative start makes the coordinates inexact in both directions, so the kernel and the
-// four-wide read disagree on every group and the result shows which of them took it.
+// The line starts far from its origin, so its coordinates are inexact. The kernel and the four-wide
+// read then disagree in the last bits, and the result shows which of them took a group.
 TEST_P(Array, TheSlidingWindowStopsWhereItShould) {
   Random random(1);
   Coverage coverage;

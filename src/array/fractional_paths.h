@@ -26,7 +26,7 @@ template <SamplerIndex sampler, Layout layout>
 void generic_group_path(const ImageDescriptor& image, const Line& line,
                         const Destination<layout>& out) {
   GroupCursor cursor(image, line);
-  const BilinearGather<sampler> gather(image);
+  const BilinearGather<sampler, PairedRuns::taken> gather = {plane_of(image)};
   const auto blend_inside = group_blender<sampler, Texels::inside>(image);
 
   if constexpr (sampler.address_mode == clamp_edge) {
@@ -70,7 +70,8 @@ void fixed_row_pair_path(const ImageDescriptor& image, const Line& line, const L
 
   // An interior group has no texel outside, so the address mode makes no difference to it.
   constexpr SamplerIndex clamping = {clamp_edge, false, FilterMode::linear};
-  const RowPairGather gather(image, pair.first[1], pair.second[1], pair.weight[1]);
+  const RowPairGather<sampler> gather = {plane_of(image), uint32_t(pair.first[1]),
+                                         uint32_t(pair.second[1]), pair.weight[1]};
   GroupCursor cursor(image, line);
 
   read_while(cursor, out, not_arrived, zero_group);

@@ -1,6 +1,6 @@
-// Sampling points at any step, in two stages. `address` turns points into taps, or declines them
-// if they need care at an edge of the image. `sample` fetches and blends the texels of those taps.
-// A point that a gather accepts gets the value of the four-wide read's gather path.
+// Sampling points at any step, in two stages. A gather's `address` turns points into taps, or
+// declines them if they need care at an edge of the image. Its `sample` fetches and blends the
+// texels of those taps, with the same result as the four-wide read's gather path.
 #pragma once
 
 #include "array/line.h"
@@ -16,39 +16,29 @@ namespace {
 using WideInt = IntOf<Wide>;
 
 // What the gathers need of an image, copied so that storing a pixel cannot appear to change it.
-class Plane {
- public:
-  explicit Plane(const ImageDescriptor& image)
-      : data_(image.data),
-        row_pitch_(uint32_t(image.row_pitch)),
-        width_(in_each_group<Wide>(broadcast<0>(image.size))),
-        height_(in_each_group<Wide>(broadcast<1>(image.size))),
-        last_column_(in_each_group<Wide>(broadcast<0>(to_float(image.max_index)))),
-        last_row_(in_each_group<Wide>(broadcast<1>(to_float(image.max_index)))),
-        scale_(in_each_group<Wide>(read_constants(image).unorm_scale)) {}
+struct Plane {
+  const Byte* data;
+  size_t row_pitch;
+  Wide width, height, last_column, last_row;
+  Wide unorm_scale;
 
- protected:
-  const Byte* texel(uint32_t i, uint32_t j) const { return data_ + i + j * row_pitch_; }
-
-  template <SamplerIndex sampler>
-  InteriorAxis<Wide> columns(Wide x) const {
-    return interior_axis<sampler>(x, width_, last_column_);
-  }
-
-  template <SamplerIndex sampler>
-  InteriorAxis<Wide> rows(Wide y) const {
-    return interior_axis<sampler>(y, height_, last_row_);
-  }
-
-  const Byte* data_;
-  size_t row_pitch_;
-  Wide width_, height_, last_column_, last_row_, scale_;
+  const Byte* texel(uint32_t i, uint32_t j) const { return data + i + j * row_pitch; }
 };
 
+inline Plane plane_of(const ImageDescriptor& image) {
+  return {.data = image.data,
+          .row_pitch = uint32_t(image.row_pitch),
+          .width = splat<Wide>(image.size[0]),
+          .height = splat<Wide>(image.size[1]),
+          .last_column = splat<Wide>(float(image.max_index[0])),
+          .last_row = splat<Wide>(float(image.max_index[1])),
+          .unorm_scale = in_each_group<Wide>(read_constants(image).unorm_scale)};
+}
+
+// Takes all points but those outside the image under clamp to border.
 template <SamplerIndex sampler>
-class NearestGather : Plane {
- public:
-  using Plane::Plane;
+struct NearestGather {
+  Plane plane;
 
   struct Taps {
     WideInt i, j;
@@ -56,22 +46,25 @@ class NearestGather : Plane {
 
   bool address(const Points<Wide>& points, Taps& taps) const {
     constexpr AddressMode mode = sampler.address_mode;
-    taps.i = nearest_index<mode>(axis_coord<sampler>(points.x, width_), width_);
-    taps.j = nearest_index<mode>(axis_coord<sampler>(points.y, height_), height_);
+    taps.i = nearest_index<mode>(axis_coord<sampler>(points.x, plane.width), plane.width);
+    taps.j = nearest_index<mode>(axis_coord<sampler>(points.y, plane.height), plane.height);
     return mode != clamp || !any(taps.i | taps.j);
   }
 
   Wide sample(const Taps& taps) const {
-    return unorm_to_float(gather_texels<Wide>([&](int n) { return texel(taps.i[n], taps.j[n]); }),
-                          scale_);
+    const auto texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]); };
+    return unorm_to_float(gather_texels<Wide>(texel), plane.unorm_scale);
   }
 };
 
+// The four-wide read scales a paired run differently from any other group, so a path that promises
+// that read's values must leave such groups to it.
+enum class PairedRuns { taken, declined };
+
 // Takes interior points.
-template <SamplerIndex sampler>
-class BilinearGather : Plane {
- public:
-  using Plane::Plane;
+template <SamplerIndex sampler, PairedRuns paired_runs>
+struct BilinearGather {
+  Plane plane;
 
   struct Taps {
     WideInt i, j;  // the upper left texel
@@ -79,69 +72,56 @@ class BilinearGather : Plane {
   };
 
   bool address(const Points<Wide>& points, Taps& taps) const {
-    const InteriorAxis x = columns<sampler>(points.x);
-    const InteriorAxis y = rows<sampler>(points.y);
+    const InteriorAxis x = interior_axis<sampler>(points.x, plane.width, plane.last_column);
+    const InteriorAxis y = interior_axis<sampler>(points.y, plane.height, plane.last_row);
     taps = {x.first, y.first, x.weight, y.weight};
-    return all(x.holds & y.holds);
+    return all(x.holds & y.holds) && (paired_runs == PairedRuns::taken || !may_be_paired(taps));
   }
 
   Wide sample(const Taps& taps) const {
     const auto row = [&](size_t below) {
-      const auto left_texel = [&](int n) { return texel(taps.i[n], taps.j[n]) + below; };
-      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, scale_);
+      const auto left_texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]) + below; };
+      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, plane.unorm_scale);
     };
-    return lerp(row(0), row(row_pitch_), taps.y_weight);
+    return lerp(row(0), row(plane.row_pitch), taps.y_weight);
   }
-};
 
-// For the reads that promise the four-wide read's own values: also declines any group that may be
-// a paired run, which that read scales differently.
-template <SamplerIndex sampler>
-struct UnpairedBilinearGather : BilinearGather<sampler> {
-  using Base = BilinearGather<sampler>;
-  using Base::Base;
-
-  bool address(const Points<Wide>& points, typename Base::Taps& taps) const {
-    if (!Base::address(points, taps)) return false;
+  // Whether some group ends six columns to the right of where it starts.
+  static bool may_be_paired(const Taps& taps) {
     for (size_t n = 0; n < 4 * groups_in<Wide>; n += 4) {
-      if (taps.i[n + 3] - taps.i[n] == 6 && taps.j[n + 3] == taps.j[n]) return false;
+      if (taps.i[n + 3] - taps.i[n] == 6 && taps.j[n + 3] == taps.j[n]) return true;
     }
-    return true;
+    return false;
   }
 };
 
-// For points that all lie between the same two rows of the image, or on one.
-class RowPairGather : Plane {
- public:
-  RowPairGather(const ImageDescriptor& image, int32_t first_row, int32_t second_row, float y_weight)
-      : Plane(image),
-        first_row_(texel(0, first_row)),
-        second_row_(texel(0, second_row)),
-        y_weight_(splat<Wide>(y_weight)) {}
+// Takes points that are interior along x, and all lie between the same two rows or on one.
+template <SamplerIndex sampler>
+struct RowPairGather {
+  Plane plane;
+  uint32_t first_row, second_row;
+  float y_weight;
 
   struct Taps {
-    WideInt i;
+    WideInt i;  // the left texel
     Wide x_weight;
   };
 
   bool address(const Points<Wide>& points, Taps& taps) const {
-    const InteriorAxis x = columns<SamplerIndex{clamp}>(points.x);
+    const InteriorAxis x = interior_axis<sampler>(points.x, plane.width, plane.last_column);
     taps = {x.first, x.weight};
     return all(x.holds);
   }
 
   Wide sample(const Taps& taps) const {
-    const auto row = [&](const Byte* texels) {
+    const auto row = [&](uint32_t j) {
+      const Byte* const texels = plane.texel(0, j);
       const auto left_texel = [&](int n) { return texels + uint32_t(taps.i[n]); };
-      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, scale_);
+      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, plane.unorm_scale);
     };
-    return first_row_ == second_row_ ? row(first_row_)
-                                     : lerp(row(first_row_), row(second_row_), y_weight_);
+    const Wide upper = row(first_row);
+    return first_row == second_row ? upper : lerp(upper, row(second_row), splat<Wide>(y_weight));
   }
-
- private:
-  const Byte *first_row_, *second_row_;
-  Wide y_weight_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "array/gathers.h"
+#include "array/group_range.h"
 #include "array/line.h"
 #include "frame/layout.h"
 #include "wide2d/read4_2d.h"
@@ -12,25 +13,6 @@ namespace pelmo {
 namespace {
 
 using Group = Points<Float4>;
-
-// The groups from `first` up to, but not including, `end`.
-struct GroupRange {
-  size_t first, end;
-};
-
-template <Layout layout>
-void fill(const Destination<layout> out, GroupRange range, Float4 value) {
-  size_t g = range.first;
-  for (; g + groups_in<Wide> <= range.end; g += groups_in<Wide>) {
-    out.store(g, in_each_group<Wide>(value));
-  }
-  if (g < range.end) out.store(g, value);
-}
-
-template <Layout layout>
-void zero_fill(const Destination<layout>& out, GroupRange range) {
-  fill(out, range, Float4{});
-}
 
 template <Layout layout>
 void zero_the_rest(const GroupCursor& cursor, const Destination<layout>& out) {
@@ -105,10 +87,11 @@ auto end_group_reader(const ImageDescriptor& image) {
 // Every group gets what the four-wide read gives for its points.
 template <SamplerIndex sampler, Layout layout>
 void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
-  using Gather = std::conditional_t<sampler.filter_mode == FilterMode::linear,
-                                    UnpairedBilinearGather<sampler>, NearestGather<sampler>>;
+  using Gather =
+      std::conditional_t<sampler.filter_mode == FilterMode::linear,
+                         BilinearGather<sampler, PairedRuns::declined>, NearestGather<sampler>>;
   GroupCursor cursor(image, line);
-  gather_while(Gather(image), cursor, out, always,
+  gather_while(Gather{plane_of(image)}, cursor, out, always,
                [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
 }
 

@@ -2,6 +2,8 @@
 // time along a row copies that row; any other line is an ordinary group loop.
 #pragma once
 
+#include <type_traits>
+
 #include "array/group_loop.h"
 #include "array/interior_run.h"
 #include "array/line.h"

@@ -1,6 +1,6 @@
 // The kernels of the walks. `values<F>(at, run)` turns one row into the values of a group, or of as
 // many groups as fill F; `at` is the left texel of the first element. Every texel that a kernel
-// loads must be inside the image, and it loads no other byte.
+// needs must be inside the image, and it loads no other byte.
 //
 // `direction` is 1 for a walk to the right and −1 for a walk to the left.
 #pragma once
@@ -52,6 +52,7 @@ struct SlidingWindowKernel {
 
 // The sliding window's last group when its element 3 has one texel just off the row. The end texel
 // stands in for that one: the row's last under clamp to edge, 0.0 under clamp to border.
+// It is only ever run over that one group.
 template <int direction, AddressMode mode>
 struct SlidingWindowEndKernel {
   template <class F>

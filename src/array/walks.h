@@ -22,7 +22,7 @@ void read_four_wide(const ImageDescriptor& image, const Line& line, const Destin
   }
 }
 
-// Groups beyond an end of the row: zeros, or the value of the first element in all of them.
+// Groups beyond an end of the row: zeros, or the edge value fill, read at their first element.
 template <SamplerIndex sampler, Layout layout>
 void fill_region(const ImageDescriptor& image, const Line& line, const Destination<layout>& out,
                  GroupRange range) {

@@ -75,10 +75,10 @@ constexpr FunctionTableTransposed transposed_table() {
   fill_block(slots + Slot::read_2d_arr_ii, integer_coords, read_2d_arr_ii);
   fill_block(slots + Slot::read_2d_arr_ui, integer_coords, read_2d_arr_ui);
 
-  fill_block(slots + Slot::read4_2d_ff, float_result, read4_2d_ff);
-  fill_block(slots + Slot::read4_3d_ff, float_result, read4_3d_ff);
-  fill_block(slots + Slot::read8_2d_ff, float_result, read8_2d_ff);
-  fill_block(slots + Slot::read_array_2d_ff, float_result, read_array_2d_ff);
+  fill_block(slots + Slot::read4_2d_ff_transposed, float_result, read4_2d_ff);
+  fill_block(slots + Slot::read4_3d_ff_transposed, float_result, read4_3d_ff);
+  fill_block(slots + Slot::read8_2d_ff_transposed, float_result, read8_2d_ff);
+  fill_block(slots + Slot::read_array_2d_ff_transposed, float_result, read_array_2d_ff);
 
   slots[Slot::write_2d_fi] = write_2d_fi_clamp_none;
   slots[Slot::write_2d_ii] = write_2d_ii_clamp_none;

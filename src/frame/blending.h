@@ -1,4 +1,4 @@
-// Blending texels. Blends run along x first, then y, then z.
+// Blending texels. The blend order is always x first, then y, then z.
 //
 // The scale from bytes to [0, 1] comes either before the x blend or after it. The two differ in the
 // last bit, so which of them a path uses is part of its result.

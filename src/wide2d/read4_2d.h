@@ -14,7 +14,7 @@ namespace {
 inline Mask4 same_as_lane_0(Int4 v) { return v == broadcast<0>(v); }
 
 template <SamplerIndex sampler>
-Float4 read4_nearest(const ImageDescriptor& image, Float4 x, Float4 y) {
+Float4 read4_2d_nearest(const ImageDescriptor& image, Float4 x, Float4 y) {
   const Int4 i = nearest_indices<sampler, 0>(image, x);
   const Int4 j = nearest_indices<sampler, 1>(image, y);
   const Float4 scale = read_constants(image).unorm_scale;
@@ -67,8 +67,9 @@ Float4 gather_path(const ImageDescriptor& image, const LinearPair& x, const Line
   });
 }
 
+// The bilinear read in full: any points, with every clamp and fix-up.
 template <SamplerIndex sampler>
-Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
+Float4 read4_2d_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
   const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
   const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
 
@@ -83,7 +84,7 @@ Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_co
   return gather_path<Texels::inside>(image, x, y);
 }
 
-// Interior points need not wait for their pairs. Only a paired run must, as it scales differently.
+// Interior points take a shortcut to the same values, unless they may be a paired run.
 template <SamplerIndex sampler>
 Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
   const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
@@ -101,7 +102,7 @@ Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_co
       return interior_gather(image, texel_addresses(image, x.first, y.first), x.weight, y.weight);
     }
   }
-  return read4_by_pairs<sampler>(image, x_coords, y_coords);
+  return read4_2d_by_pairs<sampler>(image, x_coords, y_coords);
 }
 
 template <SamplerIndex sampler>
@@ -109,7 +110,7 @@ Float4 read4_2d(const ImageDescriptor& image, Float4 x, Float4 y) {
   if constexpr (sampler.filter_mode == FilterMode::linear) {
     return read4_bilinear<sampler>(image, x, y);
   } else {
-    return read4_nearest<sampler>(image, x, y);
+    return read4_2d_nearest<sampler>(image, x, y);
   }
 }
 

@@ -11,7 +11,7 @@ namespace pelmo {
 namespace {
 
 template <SamplerIndex sampler>
-Float4 read4_nearest(const ImageDescriptor& image, Float4 x, Float4 y, Float4 z) {
+Float4 read4_3d_nearest(const ImageDescriptor& image, Float4 x, Float4 y, Float4 z) {
   const Int4 i = nearest_indices<sampler, 0>(image, x);
   const Int4 j = nearest_indices<sampler, 1>(image, y);
   const Int4 k = nearest_indices<sampler, 2>(image, z);
@@ -32,8 +32,8 @@ Float4 trilinear_gather(const ImageDescriptor& image, const LinearPair& x, const
 }
 
 template <SamplerIndex sampler>
-Float4 read4_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
-                      Float4 z_coords) {
+Float4 read4_3d_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords,
+                         Float4 z_coords) {
   const LinearPair x = linear_pairs<sampler, 0>(image, x_coords);
   const LinearPair y = linear_pairs<sampler, 1>(image, y_coords);
   const LinearPair z = linear_pairs<sampler, 2>(image, z_coords);
@@ -50,7 +50,7 @@ Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_c
   const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
   const InteriorAxis z = interior_axis<sampler, 2>(image, z_coords);
   if (!all(x.holds & y.holds & z.holds)) {
-    return read4_by_pairs<sampler>(image, x_coords, y_coords, z_coords);
+    return read4_3d_by_pairs<sampler>(image, x_coords, y_coords, z_coords);
   }
 
   const auto texel = texel_addresses(image, x.first, y.first, z.first);
@@ -66,7 +66,7 @@ Float4 read4_3d(const ImageDescriptor& image, Float4 x, Float4 y, Float4 z) {
   if constexpr (sampler.filter_mode == FilterMode::linear) {
     return read4_trilinear<sampler>(image, x, y, z);
   } else {
-    return read4_nearest<sampler>(image, x, y, z);
+    return read4_3d_nearest<sampler>(image, x, y, z);
   }
 }
 

@@ -124,19 +124,22 @@ float EachBuild::read(Transposed::Slot block, std::size_t sampler, const ImageDe
 
 Quad EachBuild::read4_2d(Layout layout, std::size_t sampler, const ImageDescriptor* image, Quad x,
                          Quad y) const {
-  const EntryPoint code = entry(layout, PixelMajor::read4_2d_ff, Transposed::read4_2d_ff, sampler);
+  const EntryPoint code =
+      entry(layout, PixelMajor::read4_2d_ff, Transposed::read4_2d_ff_transposed, sampler);
   return values_of(layout, call_read4(GetParam(), code, image, vector(x), vector(y)));
 }
 
 Quad EachBuild::read4_3d(Layout layout, std::size_t sampler, const ImageDescriptor* image, Quad x,
                          Quad y, Quad z) const {
-  const EntryPoint code = entry(layout, PixelMajor::read4_3d_ff, Transposed::read4_3d_ff, sampler);
+  const EntryPoint code =
+      entry(layout, PixelMajor::read4_3d_ff, Transposed::read4_3d_ff_transposed, sampler);
   return values_of(layout, call_read4(GetParam(), code, image, vector(x), vector(y), vector(z)));
 }
 
 Octet EachBuild::read8_2d(Layout layout, std::size_t sampler, const ImageDescriptor* image, Octet x,
                           Octet y) const {
-  const EntryPoint code = entry(layout, PixelMajor::read8_2d_ff, Transposed::read8_2d_ff, sampler);
+  const EntryPoint code =
+      entry(layout, PixelMajor::read8_2d_ff, Transposed::read8_2d_ff_transposed, sampler);
   static OutputArray array;
   float* const result = array.prepare(32, GetParam() == Build::AVX10 ? 0 : 4);
   EXPECT_EQ(result, host::call_read8(GetParam(), code, result, image, halves(x), halves(y)));
@@ -150,7 +153,7 @@ std::vector<float> EachBuild::read_array(Layout layout, std::size_t sampler,
                                          const ImageDescriptor* image,
                                          const reference::Line& line) const {
   const EntryPoint code =
-      entry(layout, PixelMajor::read_array_2d_ff, Transposed::read_array_2d_ff, sampler);
+      entry(layout, PixelMajor::read_array_2d_ff, Transposed::read_array_2d_ff_transposed, sampler);
   const Float4 origin = {line.origin[0], line.origin[1], nan, inf};
   const Float4 step = {line.step[0], line.step[1], inf, nan};
   const std::size_t elements = (line.count + 3) / 4 * 4;
