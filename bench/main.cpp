@@ -33,7 +33,6 @@ std::string benchmark_name(const Job& job, const std::string& who) {
 
 void add_benchmark(const Job& job, const std::string& who, const Run& run) {
   if (!run) return;
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the registry owns what this allocates
   benchmark::RegisterBenchmark(benchmark_name(job, who).c_str(), [run](benchmark::State& state) {
     while (state.KeepRunning()) run();
   });

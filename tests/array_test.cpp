@@ -108,7 +108,8 @@ TEST_P(Array, ReadsMatchTheReference) {
     Coverage coverage;
     for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
       Random random(seed);
-      FencedImage image({random.between(1, seed % 8 ? 40 : 400), random.between(1, 24)}, random);
+      const int longest = seed % 5 ? 40 : 300;
+      FencedImage image({random.between(1, longest), random.between(1, longest / 2)}, random);
       if (seed % 4 == 0) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
       image.descriptor.size[2] = nan;
       image.descriptor.slice_pitch = -1;

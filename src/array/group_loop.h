@@ -47,7 +47,7 @@ auto negation(Test holds) {
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 template <class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
-  constexpr size_t batch_size = 16;
+  constexpr size_t batch_size = 8;
   typename Gather::Taps batch[batch_size];
   size_t filled = 0;
   do {

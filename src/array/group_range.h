@@ -12,15 +12,19 @@ struct GroupRange {
   size_t first, end;
 };
 
-// `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F.
-template <Layout layout, class ValuesFrom>
+// `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
+// range is cut into `stretches` of equal length, which take turns.
+template <size_t stretches = 1, Layout layout, class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
-  size_t g = range.first;
-  const auto element = [&] { return ptrdiff_t(4 * (g - range.first)); };
-  for (; g + groups_in<Wide> <= range.end; g += groups_in<Wide>) {
-    out.store(g, values_from(Wide{}, element()));
+  const auto store_at = [&](auto lanes, size_t n) {
+    out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
+  };
+  const size_t groups = range.end - range.first;
+  const size_t length = groups / (stretches * groups_in<Wide>)*groups_in<Wide>;
+  for (size_t n = 0; n < length; n += groups_in<Wide>) {
+    for (size_t stretch = 0; stretch < stretches; ++stretch) store_at(Wide{}, stretch * length + n);
   }
-  if (g < range.end) out.store(g, values_from(Float4{}, element()));
+  for (size_t n = stretches * length; n < groups; ++n) store_at(Float4{}, n);
 }
 
 template <Layout layout>

@@ -9,10 +9,10 @@
 namespace pelmo {
 namespace {
 
-template <class Kernel, Layout layout>
+template <class Kernel, size_t stretches = 1, Layout layout>
 void sweep_row(const Destination<layout>& out, GroupRange range, const RunState run,
                const Byte* row) {
-  sweep(out, range, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches>(out, range, [&]<class F>(F, ptrdiff_t n) {
     return Kernel::template values<F>(row + n * run.stride, run);
   });
 }
@@ -23,13 +23,13 @@ struct RowPair {
   float weight;
 };
 
-template <class Kernel, AddressMode mode, Layout layout>
+template <class Kernel, AddressMode mode, size_t stretches = 1, Layout layout>
 void blend_rows(const Destination<layout>& out, GroupRange range, const RunState run,
                 const RowPair rows) {
   if (mode == clamp && !rows.first && !rows.second) return zero_fill(out, range);
-  if (rows.first == rows.second) return sweep_row<Kernel>(out, range, run, rows.first);
+  if (rows.first == rows.second) return sweep_row<Kernel, stretches>(out, range, run, rows.first);
 
-  sweep(out, range, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches>(out, range, [&]<class F>(F, ptrdiff_t n) {
     const auto row = [&](const Byte* texels) {
       if (mode == clamp && !texels) return F{};
       return Kernel::template values<F>(texels + n * run.stride, run);

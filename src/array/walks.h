@@ -111,6 +111,22 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
   fill_region<sampler>(image, line, out, {trailing, x.groups});
 }
 
+// With a pitch that is a power of two, neighbouring rows compete for the same few cache sets. Four
+// stretches of the line, far apart, take turns so that their loads can overlap.
+template <Layout layout>
+void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
+                            const Destination<layout>& out, GroupRange inside) {
+  constexpr size_t stretches = 4;
+  const ptrdiff_t stride = texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step));
+  const RunState run = run_state(image, stride, x.weight);
+  const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
+  if (x.reach == 0) {
+    blend_rows<StridedByteKernel<>, clamp_none, stretches>(out, inside, run, rows);
+  } else {
+    blend_rows<StridedPairKernel, clamp_none, stretches>(out, inside, run, rows);
+  }
+}
+
 // The interior run lies between groups that go to the four-wide read. Under clamp to border, the
 // groups that lie wholly outside are zeros instead.
 template <SamplerIndex sampler, Layout layout>
@@ -129,16 +145,7 @@ void diagonal_walk(const ImageDescriptor& image, const Line& line, const AxisWal
 
   zero_fill(out, {0, sampled.first});
   read_four_wide<sampler>(image, line, out, {sampled.first, inside.first});
-  if (inside.first < inside.end) {
-    const ptrdiff_t stride = texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step));
-    const RunState run = run_state(image, stride, x.weight);
-    const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-    if (x.reach == 0) {
-      blend_rows<StridedByteKernel<>, clamp_none>(out, inside, run, rows);
-    } else {
-      blend_rows<StridedPairKernel, clamp_none>(out, inside, run, rows);
-    }
-  }
+  if (inside.first < inside.end) walk_diagonal_interior(image, x, y, out, inside);
   read_four_wide<sampler>(image, line, out, {inside.end, sampled.end});
   zero_fill(out, {sampled.end, x.groups});
 }
