@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 
 #include "tests/support/each_build.h"
 
@@ -56,6 +57,17 @@ TEST_P(Wide, TrilinearKnownAnswers) {
                                    four_times(c.at[1]), four_times(c.at[2]));
       EXPECT_EQ(bits(values), std::vector(4, c.expected)) << shown(c.at);
     }
+  }
+}
+
+TEST_P(Wide, TheLastTexelHasNoNeighbourInAnyRoundingMode) {
+  const FencedImage image({2, 2}, {0, 0, 0, 128});  // 128 scales without rounding
+  for (const int mode : {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    const Quad corner = four_times(1.75f);
+    const Quad values = read4_2d(Layout::transposed, linear | edge, image, corner, corner);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(values, four_times(128 * (1.0f / 255))) << "rounding mode " << mode;
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 template <class F>
 struct InteriorAxis {
-  IntOf<F> holds;  // negative where the point is interior; elsewhere the other two mean nothing
+  IntOf<F> holds;  // whether the point is interior; if not, the other two mean nothing
   IntOf<F> first;
   F weight;
 };
@@ -24,8 +24,7 @@ InteriorAxis<F> interior_axis(F c, F size, F max_index) {
                                       sampler.normalized_coords};
   const auto [texel, weight, off_centre] = from_centre(axis_coord<unclamped>(c, size));
 
-  // 0 <= texel < max_index, read off two signs. A NaN has the same sign in both, and so fails.
-  const IntOf<F> in_range = ~IntOf<F>(texel) & IntOf<F>(texel - max_index);
+  const IntOf<F> in_range = (texel >= 0.0f) & (texel < max_index);
   // With no address mode the extent is unknown, and the caller vouches for the texels needed.
   return {mode == clamp_none ? off_centre : in_range, truncate(texel), weight};
 }
