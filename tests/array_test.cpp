@@ -56,6 +56,17 @@ TEST_P(Array, KnownAnswers) {
   }
 }
 
+// The transposed row path rounds x at the start of its run and again at the end, and here the
+// second rounding carries. The pixel-major one rounds each x once.
+TEST_P(Array, TheLayoutsCarryXDifferentlyAlongARow) {
+  const FencedImage row({1100}, {});
+  row.at(1096) = 96;
+  row.at(1097) = 97;
+  const Line line = {1000, 100, {1 - 0x1p-14f - 0x1p-20f, 0.5f}, {1, 0}};
+  EXPECT_EQ(read_array(Layout::pixel_major, nearest | border, row, line)[96], 96 * k);
+  EXPECT_EQ(read_array(Layout::transposed, nearest | border, row, line)[96], 97 * k);
+}
+
 TEST_P(Array, NoElementsTouchNothing) {
   for (const Layout layout : both_layouts) {
     for (const std::size_t sampler : all_samplers) {
