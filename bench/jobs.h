@@ -53,8 +53,7 @@ struct Workload {
   Points scattered;  // at random in 256 × 256 (× 16) texels
   Points in_rows;    // one texel apart
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
-  alignas(
-      64) std::array<float, std::size_t{4} * line_length> out;  // one line, used again and again
+  alignas(64) std::array<float, std::size_t{4} * line_length> out;  // one line, reused
   ImageDescriptor flat, volume;
 };
 

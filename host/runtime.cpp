@@ -11,6 +11,11 @@ namespace {
 constexpr ReadConstants read_constants;
 constexpr WriteConstants write_constants;
 
+const char* library_path() {
+  const char* chosen = std::getenv("PELMO_LIBRARY");
+  return chosen ? chosen : PELMO_BUILT_LIBRARY;
+}
+
 void* loaded(void* result) {
   if (!result) throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
   return result;
@@ -38,14 +43,9 @@ Build best_build() {
   return processor_supports(Build::SSE41) ? Build::SSE41 : Build::SSE3;
 }
 
-std::string library_path() {
-  const char* chosen = std::getenv("PELMO_LIBRARY");
-  return chosen ? chosen : PELMO_BUILT_LIBRARY;
-}
-
 Library::Library(Build build)
     : build_(build),
-      handle_(loaded(dlopen(library_path().c_str(), RTLD_NOW)), dlclose),
+      handle_(loaded(dlopen(library_path(), RTLD_NOW)), dlclose),
       pixel_major_(find_table<FunctionTable>(handle_.get(), "__FunctionTable_" + name_of(build))),
       transposed_(find_table<FunctionTableTransposed>(
           handle_.get(), "__FunctionTableTransposed_" + name_of(build))) {}

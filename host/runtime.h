@@ -17,13 +17,11 @@ std::string name_of(Build build);
 bool processor_supports(Build build);
 Build best_build();
 
-// The file that PELMO_LIBRARY names in the environment, or else the one built with this program.
-std::string library_path();
-
 // The loaded library and the two tables of one build.
 class Library {
  public:
-  // Throws std::runtime_error, with a one-line reason, if the library does not load.
+  // Loads the file that PELMO_LIBRARY names in the environment, or else the one built with this
+  // program. Throws std::runtime_error, with a one-line reason, if it does not load.
   explicit Library(Build build = best_build());
 
   Build build() const { return build_; }

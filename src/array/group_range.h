@@ -19,9 +19,10 @@ void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_fr
   const auto store_at = [&](auto lanes, size_t n) {
     out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
   };
+  constexpr size_t at_once = groups_in<Wide>;
   const size_t groups = range.end - range.first;
-  const size_t length = groups / (stretches * groups_in<Wide>)*groups_in<Wide>;
-  for (size_t n = 0; n < length; n += groups_in<Wide>) {
+  const size_t length = groups / (stretches * at_once) * at_once;
+  for (size_t n = 0; n < length; n += at_once) {
     for (size_t stretch = 0; stretch < stretches; ++stretch) store_at(Wide{}, stretch * length + n);
   }
   for (size_t n = stretches * length; n < groups; ++n) store_at(Float4{}, n);

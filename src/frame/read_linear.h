@@ -82,7 +82,7 @@ Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
 
 template <Shape shape, SamplerIndex sampler>
 Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
-  if constexpr (axis_count < shape >> 1) {
+  if constexpr (axis_count<shape> != 1) {
     auto [holds, first, weight] =
         interior_axis<sampler>(coord, image.size, to_float(image.max_index));
     if (!outside_on_any_axis<shape>(~holds)) [[likely]] {

@@ -13,7 +13,8 @@ namespace {
 // Whether an index is negative on any axis of the shape.
 template <Shape shape>
 bool outside_on_any_axis(Int4 index) {
-  return (sign_bits(index) & ((1 << axis_count<shape>)-1)) != 0;
+  constexpr int axes = axis_count<shape>;
+  return (sign_bits(index) & ((1 << axes) - 1)) != 0;
 }
 
 // One texel in all four lanes: scaled for a float pixel, the byte itself for an integer one.

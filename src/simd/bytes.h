@@ -89,10 +89,9 @@ inline uint32_t narrow(Int4 v) { return narrow(v, v, v, v)[0]; }
 template <class LanesFrom>
 Uint4 narrow_sixteen(LanesFrom lanes_from) {
 #ifdef __AVX__
-  const auto a = __m256i(lanes_from(0));
-  const auto b = __m256i(lanes_from(8));
-  return narrow(Int4(_mm256_castsi256_si128(a)), Int4(_mm256_extractf128_si256(a, 1)),
-                Int4(_mm256_castsi256_si128(b)), Int4(_mm256_extractf128_si256(b, 1)));
+  const auto a = Float8(lanes_from(0));
+  const auto b = Float8(lanes_from(8));
+  return narrow(Int4(low_half(a)), Int4(high_half(a)), Int4(low_half(b)), Int4(high_half(b)));
 #else
   return narrow(lanes_from(0), lanes_from(4), lanes_from(8), lanes_from(12));
 #endif

@@ -54,8 +54,6 @@ inline void store_spread(float* to, Float8 v) {
 }
 
 using EightLanes = Float8;
-inline Float4 low_half(Float8 v) { return _mm256_castps256_ps128(v); }
-inline Float4 high_half(Float8 v) { return _mm256_extractf128_ps(v, 1); }
 
 // Compilers leave this out of a function that was passed 256-bit arguments.
 inline void clear_upper_halves() { _mm256_zeroupper(); }

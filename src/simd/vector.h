@@ -143,7 +143,7 @@ inline Int4 to_int(Float4 v) { return Int4(_mm_cvtps_epi32(v)); }
 inline Int4 truncate(Float4 v) { return Int4(_mm_cvttps_epi32(v)); }
 inline Float4 to_float(Int4 v) { return _mm_cvtepi32_ps(__m128i(v)); }
 
-// What is left of each non-negative lane when its low `bits` bits are shifted out.
+// The byte that each lane holds above its low `bits` bits. Any higher bits must be clear.
 template <int bits>
 Float4 high_bits_to_float(Int4 v) {
   return to_float(v >> bits);

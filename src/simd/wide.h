@@ -21,6 +21,9 @@ inline Int8 join(Int4 low, Int4 high) {
   return Int8(_mm256_set_m128i(__m128i(high), __m128i(low)));
 }
 
+inline Float4 low_half(Float8 v) { return _mm256_castps256_ps128(v); }
+inline Float4 high_half(Float8 v) { return _mm256_extractf128_ps(v, 1); }
+
 inline bool any(Int8 v) { return _mm256_movemask_ps(Float8(v)) != 0; }
 inline bool all(Int8 v) { return _mm256_movemask_ps(Float8(v)) == 0xFF; }
 
@@ -38,7 +41,7 @@ Int8 keep_bits(Int8 v) {
   return Int8(_mm256_and_ps(Float8(v), _mm256_set1_ps(__builtin_bit_cast(float, bits))));
 }
 
-// The shift is a multiplication here, which is exact for lanes below 2^24.
+// The shift is a multiplication here, which is exact.
 template <int bits>
 Float8 high_bits_to_float(Int8 v) {
   return to_float(keep_bits<0xFF << bits>(v)) * (1.0f / (1 << bits));
@@ -66,7 +69,7 @@ template <class Compute>
 Float4Pair two_groups(Compute compute) {
 #ifdef __AVX__
   const Float8 both = compute(Float8{}, 0);
-  return {_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)};
+  return {low_half(both), high_half(both)};
 #else
   return {compute(Float4{}, 0), compute(Float4{}, 1)};
 #endif
