@@ -94,6 +94,25 @@ TEST_P(SinglePixel, SampledReadsMatchTheReference) {
   coverage.expect_reached({"fast", "border", "wrap"});
 }
 
+// A 1D image, or each layer of a 1D array, is one row: lane 1 may be 0.5, or 0 with a row pitch of
+// 0, which puts row −1 on row 0. Either way every slot of the 1D blocks reads the same.
+TEST_P(SinglePixel, OneDimensionalRowsReadAlikeEitherWay) {
+  const FencedImage row({3}, {200, 100, 50}), layers({3, 1, 2}, {200, 100, 50, 7, 9, 250});
+  for (const auto& [block, image] :
+       {std::pair{read_1d_ff, &row}, std::pair{read_1d_arr_ff, &layers}}) {
+    ImageDescriptor flat = image->descriptor;
+    flat.row_pitch = 0;
+    for (const std::size_t s : all_samplers) {
+      for (const float x : {0.5f, 1.25f, 1.5f, 2.5f}) {
+        const float c = s & normalized ? x / 3 : x;
+        EXPECT_EQ(bits(read(block, s, &flat, {c, 0, 1})),
+                  bits(read(block, s, *image, {c, 0.5f, 1})))
+            << "slot " << block + s << " at " << c;
+      }
+    }
+  }
+}
+
 struct TexelFamilies {
   reference::Shape shape;
   Transposed::Slot fi, ii, ui, if_, uf;

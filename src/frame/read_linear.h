@@ -47,8 +47,9 @@ struct Scaling {
 };
 
 // The value along `axis` and the axes below it. A texel, row or slice outside the image is 0.0 as a
-// whole: nothing in it is loaded or blended.
-template <Shape shape, int axis = axis_count<shape> - 1>
+// whole: nothing in it is loaded or blended. With no address mode nothing is outside: a 1D image
+// may be described with row −1 and a row pitch of 0, and that row is then row 0.
+template <Shape shape, AddressMode mode, int axis = axis_count<shape> - 1>
 Float4 blend_axes(const ImageDescriptor& image, const LinearPair& pair, Scaling scaling,
                   Int4 index) {
   if constexpr (axis < 0) {
@@ -58,7 +59,8 @@ Float4 blend_axes(const ImageDescriptor& image, const LinearPair& pair, Scaling 
                               broadcast<axis>(pair.weight)};
     const Float4 value = equal_pair_skip(along, [&](Int4 i) {
       index[axis] = i[0];
-      return any(i) ? Float4{} : blend_axes<shape, axis - 1>(image, pair, scaling, index);
+      const bool outside = mode != clamp_none && any(i);
+      return outside ? Float4{} : blend_axes<shape, mode, axis - 1>(image, pair, scaling, index);
     });
     return axis == 0 ? value * scaling.of_rows : value;
   }
@@ -77,7 +79,7 @@ Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
   const bool wrap_path = mode == clamp_repeat && pair.first[0] > pair.second[0];
   const float scale = read_constants(image).unorm_scale[0];
   const Scaling scaling = border_path || wrap_path ? Scaling{scale, 1} : Scaling{1, scale};
-  return blend_axes<shape>(image, pair, scaling, pair.first);
+  return blend_axes<shape, mode>(image, pair, scaling, pair.first);
 }
 
 template <Shape shape, SamplerIndex sampler>
