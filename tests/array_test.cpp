@@ -1,6 +1,7 @@
 // The array reads and the row writes.
 
 #include <algorithm>
+#include <cfenv>
 #include <climits>
 
 #include "tests/support/each_build.h"
@@ -184,6 +185,41 @@ TEST_P(Array, TheSlidingWindowStopsWhereItShould) {
     coverage.add(image.model);
   }
   coverage.expect_reached({"window stops early", "right end texel", "left end texel"});
+}
+
+// Under clamp to border a row outside the image counts as zeros. Blending away from it takes the
+// blend toward the row inside; blending toward it takes a product and a difference. The two forms
+// part in the last bit under the directed rounding modes.
+TEST_P(Array, ZeroRowsBlendAsStatedInEveryRoundingMode) {
+  FencedImage image({256, 2}, {});
+  for (int i = 0; i < 256; ++i) image.at(i, 0) = image.at(i, 1) = std::uint8_t(i);
+  const auto in_use = [](float v) {  // kept from being folded under the rounding mode of the build
+    const volatile float kept = v;
+    return kept;
+  };
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    for (const float y : {0.2f, 1.8f}) {  // row −1 and row 0, or row 1 and row 2
+      for (const float step : {1.0f, -1.0f}) {
+        for (const Layout layout : both_layouts) {
+          std::fesetround(mode);
+          const float x = step > 0 ? 0.5f : 255.5f;
+          const std::vector<float> values =
+              read_array(layout, linear | border, image, {0, 256, {x, y}, {step, 0}});
+          const float u = in_use(y) - 0.5f, weight = u - std::floor(in_use(u));
+          std::vector<float> expected;
+          for (int i = 0; i < 256; ++i) {
+            const float texel = float(step > 0 ? i : 255 - i) * in_use(k);
+            expected.push_back(y < 1 ? in_use(0) + weight * (texel - in_use(0))
+                                     : texel - weight * in_use(texel));
+          }
+          std::fesetround(FE_TONEAREST);
+          EXPECT_EQ(bits(values), bits(expected))
+              << "rounding mode " << mode << ", y " << y << ", step " << step << ", layout "
+              << int(layout);
+        }
+      }
+    }
+  }
 }
 
 TEST_P(Array, RowWritesStoreOnlyTheirOwnBytes) {

@@ -28,6 +28,14 @@ void blend_rows(const Destination<layout>& out, GroupRange range, const RunState
                 const RowPair rows) {
   if (mode == clamp && !rows.first && !rows.second) return zero_fill(out, range);
   if (rows.first == rows.second) return sweep_row<Kernel, stretches>(out, range, run, rows.first);
+  if (mode == clamp && !rows.second) {
+    // Toward a row of zeros: a product, then a difference. The blend toward 0.0 has the same bits
+    // only when rounding to nearest.
+    return sweep<stretches>(out, range, [&]<class F>(F, ptrdiff_t n) {
+      const F first = Kernel::template values<F>(rows.first + n * run.stride, run);
+      return first - splat<F>(rows.weight) * first;
+    });
+  }
 
   sweep<stretches>(out, range, [&]<class F>(F, ptrdiff_t n) {
     const auto row = [&](const Byte* texels) {
