@@ -28,6 +28,9 @@ TEST_P(Array, KnownAnswers) {
     row.at(column) = byte;
   }
   const float almost_1001 = 1001 - 0x1p-14f;
+  // The fraction guard counts from the last element number: from 2^22 on, this origin fails it.
+  const FencedImage corner({8, 4}, {0, 1, 1, 0, 0, 0, 0, 0, 0, 3, 22});
+  const int near = (1 << 20) - 3, far = (1 << 22) - 3;
   const struct {
     const char* what;
     const FencedImage& image;
@@ -42,6 +45,8 @@ TEST_P(Array, KnownAnswers) {
       {"strided pairs", row, linear | edge, {0, 4, {10.75f, 0.5f}, {3, 0}}, 0, 0.0088235298f},
       {"backward pairs", row, linear | border, {0, 4, {10.75f, 0.5f}, {-2, 0}}, 0, 0.0088235298f},
       {"fixed row pair", row, linear | edge, {0, 4, {10.75f, 0.5f}, {2.01f, 0}}, 0, 0.0088235307f},
+      {"step zero", corner, linear | edge, {near, 4, {2.1f, 1.1f}, {0, 0}}, 3, 0.0354509801f},
+      {"guard fails", corner, linear | border, {far, 4, {2.1f, 1.1f}, {0, 0}}, 3, 0.0354509763f},
       {"diagonal", square, linear | edge, {0, 4, {1, 0.5f}, {1, 1}}, 0, 5 * k},
       {"fill for a negative start", row, linear | edge, {-30, 8, {4.5f, 0.5f}, {1, 0}}, 0, 40 * k},
       {"pads of an exit", row, linear | border, {0, 1, {-0.5f, 0.5f}, {1, 0}}, 1, 0},
