@@ -16,7 +16,8 @@
 
 namespace pelmo {
 
-// Single pixels. The two letters are the type of the pixel and the type of the coordinate.
+// Single pixels. The two letters are the type of the pixel and the type of the coordinate. A write,
+// here and below, stores channel R of each colour.
 using ReadFF = Float4(const ImageDescriptor* image, Float4 coord);
 using ReadFI = Float4(const ImageDescriptor* image, Int4 coord);
 using ReadIF = Int4(const ImageDescriptor* image, Float4 coord);
@@ -35,6 +36,8 @@ template <class FirstRegister>
 using Read4In2D = FirstRegister(const ImageDescriptor* image, Float4 x, Float4 y);
 template <class FirstRegister>
 using Read4In3D = FirstRegister(const ImageDescriptor* image, Float4 x, Float4 y, Float4 z);
+// Stores four consecutive texels of row coord[1] from column coord[0]. Argument k is pixel k
+// (pixel-major), or c0 to c3 are channels R, G, B and A (transposed).
 using Write4 = void(const ImageDescriptor* image, Float4 c0, Float4 c1, Float4 c2, Float4 c3,
                     Int4 coord);
 
@@ -48,7 +51,8 @@ using Float8InMemory = const Float4Pair&;
 
 // Eight pixels; `Lanes` is Float8 for the AVX10 build and Float8InMemory for the others. A read
 // fills the 32 floats of `result`, aligned to 16 bytes (AVX10: 32), and returns `result`. In a
-// pixel-major write, argument k carries pixel k in its low half and pixel k + 4 in its high half.
+// pixel-major write, argument k carries pixel k in its low half and pixel k + 4 in its high half;
+// like a four-wide write, it stores consecutive texels of one row.
 template <class Lanes>
 using Read8 = float*(float* result, const ImageDescriptor* image, Lanes x, Lanes y);
 template <class Lanes>
