@@ -2,6 +2,7 @@
 // side by side. Every line of every tile is one array read followed by one row write.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
