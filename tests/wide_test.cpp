@@ -71,6 +71,27 @@ TEST_P(Wide, TheLastTexelHasNoNeighbourInAnyRoundingMode) {
   }
 }
 
+// On a texel centre the weight is 0.0, or −0.0 when rounding downward, and the pair is one texel.
+// Blending a zero texel with a brighter neighbour instead would give −0.0 there.
+TEST_P(Wide, ATexelCentreReadsOneTexelInAnyRoundingMode) {
+  const FencedImage image({2, 2, 2}, {0, 255, 255, 255, 255, 255, 255, 255});
+  const Quad centre = four_times(0.5f);
+  for (const Rounding& rounding : rounding_modes) {
+    const RoundingIn in_mode(rounding);
+    for (const std::size_t s : {linear | none, linear | border, linear | edge}) {
+      EXPECT_EQ(bits(read(Transposed::read_2d_ff, s, image, {0.5f, 0.5f})), 0) << rounding.name;
+      EXPECT_EQ(bits(read(Transposed::read_3d_ff, s, image, {0.5f, 0.5f, 0.5f})), 0)
+          << rounding.name;
+      for (const Layout layout : both_layouts) {
+        EXPECT_EQ(bits(read4_2d(layout, s, image, centre, centre)), std::vector(4, 0u))
+            << rounding.name;
+        EXPECT_EQ(bits(read4_3d(layout, s, image, centre, centre, centre)), std::vector(4, 0u))
+            << rounding.name;
+      }
+    }
+  }
+}
+
 // Four coordinates on an axis: scattered, or evenly spaced with now and then one out of line.
 Quad random_lanes(Random& random, int extent, bool is_normalized, float spacing) {
   const bool scattered = random.one_in(4);

@@ -1,6 +1,10 @@
-// The shortcut of every linear read. A point is interior if the texel at or before it and the next
-// one both lie inside the image on every axis. It then needs no clamp and no fix-up, and each pair
-// of texels is one 2-byte load. On a texel centre the neighbour gets weight 0 and changes nothing.
+// The shortcut of every linear read. A point is interior if it lies off the texel centres, and the
+// texel before it and the next one both lie inside the image, on every axis. It then needs no clamp
+// and no fix-up, and each pair of texels is one 2-byte load.
+//
+// A point on a centre is not interior: its pair is that one texel. Blending in the neighbour with
+// the weight 0.0 would change nothing but the sign of a zero texel under the downward rounding
+// mode, where the weight is −0.0, but that is enough to change its bits.
 #pragma once
 
 #include "frame/addressing.h"
@@ -26,7 +30,7 @@ InteriorAxis<F> interior_axis(F c, F size, F max_index) {
 
   const IntOf<F> in_range = (texel >= 0.0f) & (texel < max_index);
   // With no address mode the extent is unknown, and the caller vouches for the texels needed.
-  return {mode == clamp_none ? off_centre : in_range, truncate(texel), weight};
+  return {mode == clamp_none ? off_centre : in_range & off_centre, truncate(texel), weight};
 }
 
 // The same for one axis of four pixels.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cstdint>
 #include <set>
 #include <span>
@@ -30,6 +31,30 @@ inline constexpr std::size_t none = 0, border = 1, edge = 2, repeat = 3, mirror 
 inline constexpr std::size_t normalized = 8, nearest = 0, linear = 16;
 inline constexpr std::array<std::size_t, 16> all_samplers = {0,  1,  2,  8,  9,  10, 11, 12,
                                                              16, 17, 18, 24, 25, 26, 27, 28};
+
+// The rounding modes that the sweeps run under. The default mode takes all the seeds of a sweep,
+// each directed mode a third of them.
+struct Rounding {
+  int mode;
+  const char* name;
+
+  unsigned seeds(unsigned usual) const { return mode == FE_TONEAREST ? usual : (usual + 2) / 3; }
+};
+
+inline const std::array<Rounding, 4> rounding_modes = {{{FE_TONEAREST, "to nearest"},
+                                                        {FE_DOWNWARD, "downward"},
+                                                        {FE_UPWARD, "upward"},
+                                                        {FE_TOWARDZERO, "toward zero"}}};
+
+// Rounds in a mode for as long as it lives, and then to nearest again, also when an assertion ends
+// the test early.
+class RoundingIn {
+ public:
+  explicit RoundingIn(const Rounding& rounding) { std::fesetround(rounding.mode); }
+  ~RoundingIn() { std::fesetround(FE_TONEAREST); }
+  RoundingIn(const RoundingIn&) = delete;
+  RoundingIn& operator=(const RoundingIn&) = delete;
+};
 
 // The bits of a float. All NaNs count as one.
 std::uint32_t bits(float value);
