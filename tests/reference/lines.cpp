@@ -238,7 +238,7 @@ class ArrayRead {
 
     const auto window_texel = [&](int64_t i) {
       const int64_t nearest_column = std::clamp<int64_t>(i, 0, x.extent - 1);
-      if (sampler.mode == border && nearest_column != i) return 0.0f;
+      if (sampler.mode == border && nearest_column != i) return outside_texel();
       return float(image.texel(nearest_column, row)) * image.scale[0];
     };
     for (int64_t n = g; n < end; ++n) {

@@ -7,8 +7,8 @@
 namespace reference {
 namespace {
 
-int layer_at(const Image& image, float c) {
-  return int(larger(smaller(std::nearbyint(c), float(image.extent[2] - 1)), 0));
+int layer_at(const Image& image, Sampler sampler, float c) {
+  return int(larger(smaller(round_to_nearest(sampler, c), float(image.extent[2] - 1)), 0));
 }
 
 int texel_or_border(Image& image, Mode mode, Index at) {
@@ -19,7 +19,7 @@ int texel_or_border(Image& image, Mode mode, Index at) {
 float read_linear(Image& image, Shape shape, Sampler sampler, Point coord) {
   std::array<Pair, 3> pairs = {};
   for (int a = 0; a < shape.axes; ++a) pairs[a] = pair_at(sampler, coord[a], image.extent[a]);
-  if (shape.layered) pairs[2].i0 = pairs[2].i1 = layer_at(image, coord[2]);
+  if (shape.layered) pairs[2].i0 = pairs[2].i1 = layer_at(image, sampler, coord[2]);
   const Pair x = pairs[0], y = pairs[1], z = pairs[2];
 
   const bool at_border =
@@ -29,7 +29,7 @@ float read_linear(Image& image, Shape shape, Sampler sampler, Point coord) {
   if (at_border && shape.axes == 1 && x.wholly_outside()) return 0;
 
   const auto blend = [&](Pair p, auto value_at) {
-    const auto side = [&](int i) { return at_border && i < 0 ? 0.0f : value_at(i); };
+    const auto side = [&](int i) { return at_border && i < 0 ? outside_texel() : value_at(i); };
     return p.equal() ? side(p.i0) : mix(side(p.i0), side(p.i1), p.t);
   };
   const float scale = image.scale[0];
@@ -75,7 +75,7 @@ int read_at_index(Image& image, Shape shape, Mode mode, Index coord) {
 int read_nearest(Image& image, Shape shape, Sampler sampler, Point coord) {
   Index at = {};
   for (int a = 0; a < shape.axes; ++a) at[a] = nearest(sampler, coord[a], image.extent[a]);
-  if (shape.layered) at[2] = layer_at(image, coord[2]);
+  if (shape.layered) at[2] = layer_at(image, sampler, coord[2]);
   return texel_or_border(image, sampler.mode, at);
 }
 

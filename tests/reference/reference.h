@@ -14,11 +14,17 @@ namespace reference {
 enum Mode { none, border, edge, repeat, mirror };
 
 struct Sampler {
-  explicit Sampler(std::size_t bits)
-      : mode(Mode(bits & 7)), normalized(bits & 8), linear(bits & 16) {}
+  explicit Sampler(std::size_t bits, bool by_conversion = false)
+      : mode(Mode(bits & 7)),
+        normalized(bits & 8),
+        linear(bits & 16),
+        converts_to_round(by_conversion) {}
 
   Mode mode;
   bool normalized, linear;
+  // How the build reading with it rounds to nearest: by the rounding instruction, ties to even in
+  // every rounding mode, or by a conversion to an integer and back, which follows the current mode.
+  bool converts_to_round;
 };
 
 using Index = std::array<int, 3>;

@@ -80,9 +80,12 @@ std::vector<std::uint32_t> bits(std::span<const float> values) {
 }
 
 std::string shown(std::span<const float> values) {
+  const int mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);  // the digits would round in the mode too
   std::ostringstream text;
   text.precision(9);
   for (const float& value : values) text << (&value == values.data() ? "(" : ", ") << value;
+  std::fesetround(mode);
   return text.str() + ")";
 }
 
