@@ -123,35 +123,39 @@ TEST_P(Array, ReadsMatchTheReference) {
   const std::array special = {linear | edge, linear | border, nearest | border};
   for (const Layout layout : both_layouts) {
     Coverage coverage;
-    for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
-      Random random(seed);
-      const int longest = seed % 5 ? 40 : 300;
-      FencedImage image({random.between(1, longest), random.between(1, longest / 2)}, random);
-      if (seed % 4 == 0) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
-      image.descriptor.size[2] = nan;
-      image.descriptor.slice_pitch = -1;
+    for (const Rounding& rounding : rounding_modes) {
+      SCOPED_TRACE(rounding.name);
+      const RoundingIn in_mode(rounding);
+      for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(60)); ++seed) {
+        Random random(seed);
+        const int longest = seed % 5 ? 40 : 300;
+        FencedImage image({random.between(1, longest), random.between(1, longest / 2)}, random);
+        if (seed % 4 == 0) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
+        image.descriptor.size[2] = nan;
+        image.descriptor.slice_pitch = -1;
 
-      for (int call = 0; call < 400; ++call) {
-        const std::size_t s = call % 3 ? special[random.between(0, 2)] : all_samplers[call % 16];
-        Line line = random_line(random, image);
-        for (int a = 0; a < 2 && s & normalized; ++a) {
-          line.origin[a] /= float(image.extent(a));
-          if (!random.one_in(8)) line.step[a] /= float(image.extent(a));
+        for (int call = 0; call < 400; ++call) {
+          const std::size_t s = call % 3 ? special[random.between(0, 2)] : all_samplers[call % 16];
+          Line line = random_line(random, image);
+          for (int a = 0; a < 2 && s & normalized; ++a) {
+            line.origin[a] /= float(image.extent(a));
+            if (!random.one_in(8)) line.step[a] /= float(image.extent(a));
+          }
+          if (random.one_in(5)) make_hostile(line, random);
+          const bool guarded =
+              s % 8 == border ? s != (normalized | linear | border) : s == special[0];
+          image.descriptor.write_constants = guarded ? &image.write_constants.anchor : nullptr;
+
+          const auto expected =
+              reference::read_array(image.model, model_of(s), layout == Layout::transposed, line);
+          if (breaks_callers_limits(image.model, s)) continue;
+          ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
+              << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
+              << image.description() << ", start " << line.start << ", count " << line.count
+              << ", origin " << shown(line.origin) << ", step " << shown(line.step);
         }
-        if (random.one_in(5)) make_hostile(line, random);
-        const bool guarded =
-            s % 8 == border ? s != (normalized | linear | border) : s == special[0];
-        image.descriptor.write_constants = guarded ? &image.write_constants.anchor : nullptr;
-
-        const auto expected = reference::read_array(image.model, reference::Sampler(s),
-                                                    layout == Layout::transposed, line);
-        if (breaks_callers_limits(image.model, s)) continue;
-        ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
-            << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
-            << image.description() << ", start " << line.start << ", count " << line.count
-            << ", origin " << shown(line.origin) << ", step " << shown(line.step);
+        coverage.add(image.model);
       }
-      coverage.add(image.model);
     }
 
     coverage.expect_reached({"group loop", "outside row", "row copy", "row straddle"});
@@ -228,29 +232,33 @@ TEST_P(Array, ZeroRowsBlendAsStatedInEveryRoundingMode) {
 }
 
 TEST_P(Array, RowWritesStoreOnlyTheirOwnBytes) {
-  Random random(1);
   constexpr int width = 80;
-  for (const Layout layout : both_layouts) {
-    FencedImage image({width, 2}, random);
-    image.descriptor.read_constants = nullptr;
-    std::vector<std::uint8_t> expected = image.texels();
-    const int channels = layout == Layout::pixel_major ? 4 : 1;
-    WriteArray* write =
-        entry(layout, PixelMajor::write_array_2d_fi, Transposed::write_array_2d_fi).write_array;
+  for (const Rounding& rounding : rounding_modes) {
+    const RoundingIn in_mode(rounding);
+    Random random(1);
+    for (const Layout layout : both_layouts) {
+      FencedImage image({width, 2}, random);
+      image.descriptor.read_constants = nullptr;
+      std::vector<std::uint8_t> expected = image.texels();
+      const int channels = layout == Layout::pixel_major ? 4 : 1;
+      WriteArray* write =
+          entry(layout, PixelMajor::write_array_2d_fi, Transposed::write_array_2d_fi).write_array;
 
-    for (int count = 0; count <= width; ++count) {
-      const std::size_t size = (count * channels * sizeof(float) + 15) / 16 * 16;
-      FencedSpan memory(size, Flush::end);
-      auto* colours = reinterpret_cast<float*>(memory.open(0, size));
+      for (int count = 0; count <= width; ++count) {
+        const std::size_t size = (count * channels * sizeof(float) + 15) / 16 * 16;
+        FencedSpan memory(size, Flush::end);
+        auto* colours = reinterpret_cast<float*>(memory.open(0, size));
 
-      for (int x = std::max(0, width - count - 16); x <= width - count; ++x) {
-        const int y = x % 2;
-        std::generate_n(colours, count * channels, [&] { return random.intensity(); });
-        for (int i = 0; i < count; ++i) {
-          expected[x + i + width * y] = reference::stored_byte(colours[i * channels]);
+        for (int x = std::max(0, width - count - 16); x <= width - count; ++x) {
+          const int y = x % 2;
+          std::generate_n(colours, count * channels, [&] { return random.intensity(); });
+          for (int i = 0; i < count; ++i) {
+            expected[x + i + width * y] = reference::stored_byte(colours[i * channels]);
+          }
+          ASSERT_EQ(write(image, x, y, count, colours), 1);
+          ASSERT_EQ(image.texels(), expected)
+              << "rounding " << rounding.name << ", " << count << " texels from column " << x;
         }
-        ASSERT_EQ(write(image, x, y, count, colours), 1);
-        ASSERT_EQ(image.texels(), expected) << count << " texels from column " << x;
       }
     }
   }

@@ -60,35 +60,39 @@ TEST_P(SinglePixel, KnownAnswers) {
 
 TEST_P(SinglePixel, SampledReadsMatchTheReference) {
   Coverage coverage;
-  for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
-    for (const auto& [block, shape] : {std::pair{read_1d_ff, reference::Shape{1}},
-                                       {read_2d_ff, {2}},
-                                       {read_3d_ff, {3}},
-                                       {read_1d_arr_ff, {1, true}},
-                                       {read_2d_arr_ff, {2, true}}}) {
-      Random random(seed);
-      FencedImage image(
-          {random.between(1, 9), shape.axes == 1 ? 1 : random.between(1, 5), random.between(1, 4)},
-          random);
-      image.set_scale({random.pick({k, 0.01f}), nan, nan, nan});
-      image.descriptor.write_constants = nullptr;
+  for (const Rounding& rounding : rounding_modes) {
+    SCOPED_TRACE(rounding.name);
+    const RoundingIn in_mode(rounding);
+    for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(60)); ++seed) {
+      for (const auto& [block, shape] : {std::pair{read_1d_ff, reference::Shape{1}},
+                                         {read_2d_ff, {2}},
+                                         {read_3d_ff, {3}},
+                                         {read_1d_arr_ff, {1, true}},
+                                         {read_2d_arr_ff, {2, true}}}) {
+        Random random(seed);
+        FencedImage image({random.between(1, 9), shape.axes == 1 ? 1 : random.between(1, 5),
+                           random.between(1, 4)},
+                          random);
+        image.set_scale({random.pick({k, 0.01f}), nan, nan, nan});
+        image.descriptor.write_constants = nullptr;
 
-      for (int call = 0; call < 400; ++call) {
-        const std::size_t s = all_samplers[call % 16];
-        const reference::Sampler sampler(s);
-        Point coord;
-        for (int a = 0; a < 3; ++a) {
-          coord[a] = random.coordinate(image.extent(a), sampler.normalized && a < shape.axes);
+        for (int call = 0; call < 400; ++call) {
+          const std::size_t s = all_samplers[call % 16];
+          const reference::Sampler sampler = model_of(s);
+          Point coord;
+          for (int a = 0; a < 3; ++a) {
+            coord[a] = random.coordinate(image.extent(a), sampler.normalized && a < shape.axes);
+          }
+          if (shape.axes == 1) coord[1] = 0.5f;
+
+          const float expected = reference::read_pixel(image.model, shape, sampler, coord);
+          if (breaks_callers_limits(image.model, s)) continue;
+          ASSERT_EQ(bits(read(block, s, image, coord)), bits(expected))
+              << "slot " << block + s << ", seed " << seed << ", " << image.description() << ", at "
+              << shown(coord);
         }
-        if (shape.axes == 1) coord[1] = 0.5f;
-
-        const float expected = reference::read_pixel(image.model, shape, sampler, coord);
-        if (breaks_callers_limits(image.model, s)) continue;
-        ASSERT_EQ(bits(read(block, s, image, coord)), bits(expected))
-            << "slot " << block + s << ", seed " << seed << ", " << image.description() << ", at "
-            << shown(coord);
+        coverage.add(image.model);
       }
-      coverage.add(image.model);
     }
   }
   coverage.expect_reached({"fast", "border", "wrap"});
@@ -129,75 +133,82 @@ bool holds_four_times(Vector pixel, Lane value) {
 }
 
 TEST_P(SinglePixel, IntegerCoordinatesAndResultsMatchTheReference) {
-  for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
-    for (const TexelFamilies& family : texel_families) {
-      Random random(seed);
-      FencedImage image({random.between(1, 9), random.between(1, 5), random.between(1, 4)}, random);
-      image.descriptor.write_constants = nullptr;
+  for (const Rounding& rounding : rounding_modes) {
+    SCOPED_TRACE(rounding.name);
+    const RoundingIn in_mode(rounding);
+    for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(60)); ++seed) {
+      for (const TexelFamilies& family : texel_families) {
+        Random random(seed);
+        FencedImage image({random.between(1, 9), random.between(1, 5), random.between(1, 4)},
+                          random);
+        image.descriptor.write_constants = nullptr;
 
-      // Integer results need no constant, but for the rounding of a layer without SSE4.1.
-      ImageDescriptor bare = image.descriptor;
-      if (!family.shape.layered || GetParam() != Build::SSE3) bare.read_constants = nullptr;
-      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << image.description());
+        // Integer results need no constant, but for the rounding of a layer without SSE4.1.
+        ImageDescriptor bare = image.descriptor;
+        if (!family.shape.layered || GetParam() != Build::SSE3) bare.read_constants = nullptr;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << image.description());
 
-      for (int call = 0; call < 90; ++call) {
-        const std::size_t s = call % 3;
-        const auto index = [&](int a) {
-          return random.one_in(10) ? random.pick({INT_MIN, INT_MAX, 1 << 24})
-                                   : random.between(-1, image.extent(a));
-        };
-        const Int4 at = {index(0), index(1), index(2), index(0)};
-        const int texel = reference::read_at_index(image.model, family.shape, reference::Mode(s),
-                                                   {at[0], at[1], at[2]});
-        if (breaks_callers_limits(image.model, s)) continue;
-        ASSERT_TRUE(holds_four_times(entry(family.fi, s).read_fi(image, at), float(texel) * k) &&
-                    holds_four_times(entry(family.ii, s).read_ii(&bare, at), texel) &&
-                    holds_four_times(entry(family.ui, s).read_ui(&bare, at), texel))
-            << "slot " << family.fi + s << " at " << at[0] << ", " << at[1] << ", " << at[2];
-      }
+        for (int call = 0; call < 90; ++call) {
+          const std::size_t s = call % 3;
+          const auto index = [&](int a) {
+            return random.one_in(10) ? random.pick({INT_MIN, INT_MAX, 1 << 24})
+                                     : random.between(-1, image.extent(a));
+          };
+          const Int4 at = {index(0), index(1), index(2), index(0)};
+          const int texel = reference::read_at_index(image.model, family.shape, reference::Mode(s),
+                                                     {at[0], at[1], at[2]});
+          if (breaks_callers_limits(image.model, s)) continue;
+          ASSERT_TRUE(holds_four_times(entry(family.fi, s).read_fi(image, at), float(texel) * k) &&
+                      holds_four_times(entry(family.ii, s).read_ii(&bare, at), texel) &&
+                      holds_four_times(entry(family.ui, s).read_ui(&bare, at), texel))
+              << "slot " << family.fi + s << " at " << at[0] << ", " << at[1] << ", " << at[2];
+        }
 
-      for (int call = 0; call < 160; ++call) {
-        const std::size_t s = all_samplers[call % 8];
-        const auto along = [&](int a) {
-          return random.coordinate(image.extent(a), s & normalized);
-        };
-        const Point c = {along(0), along(1), along(2)};
-        const int texel =
-            reference::read_nearest(image.model, family.shape, reference::Sampler(s), c);
-        if (breaks_callers_limits(image.model, s)) continue;
-        const Float4 coord = {c[0], c[1], c[2], nan};
-        ASSERT_TRUE(holds_four_times(entry(family.if_, s).read_if(&bare, coord), texel) &&
-                    holds_four_times(entry(family.uf, s).read_uf(&bare, coord), texel))
-            << "slot " << family.if_ + s << " at " << shown(c);
+        for (int call = 0; call < 160; ++call) {
+          const std::size_t s = all_samplers[call % 8];
+          const auto along = [&](int a) {
+            return random.coordinate(image.extent(a), s & normalized);
+          };
+          const Point c = {along(0), along(1), along(2)};
+          const int texel = reference::read_nearest(image.model, family.shape, model_of(s), c);
+          if (breaks_callers_limits(image.model, s)) continue;
+          const Float4 coord = {c[0], c[1], c[2], nan};
+          ASSERT_TRUE(holds_four_times(entry(family.if_, s).read_if(&bare, coord), texel) &&
+                      holds_four_times(entry(family.uf, s).read_uf(&bare, coord), texel))
+              << "slot " << family.if_ + s << " at " << shown(c);
+        }
       }
     }
   }
 }
 
 TEST_P(SinglePixel, WritesStoreOneConvertedByte) {
-  Random random(1);
-  FencedImage image({5, 4, 3}, random);
-  image.descriptor.read_constants = nullptr;
-  ImageDescriptor bare = image.descriptor;
-  bare.write_constants = nullptr;
-  std::vector<std::uint8_t> expected = image.texels();
+  for (const Rounding& rounding : rounding_modes) {
+    const RoundingIn in_mode(rounding);
+    Random random(1);
+    FencedImage image({5, 4, 3}, random);
+    image.descriptor.read_constants = nullptr;
+    ImageDescriptor bare = image.descriptor;
+    bare.write_constants = nullptr;
+    std::vector<std::uint8_t> expected = image.texels();
 
-  for (int call = 0; call < 3000; ++call) {
-    const bool volume = call % 2;
-    const Int4 at = {random.between(0, 4), random.between(0, 3), random.between(0, 2), -1};
-    std::uint8_t& byte = expected[at[0] + 5 * at[1] + (volume ? 20 * at[2] : 0)];
-    const float intensity = random.intensity();
-    const int number = random.between(-1000, 1000);
+    for (int call = 0; call < 3000; ++call) {
+      const bool volume = call % 2;
+      const Int4 at = {random.between(0, 4), random.between(0, 3), random.between(0, 2), -1};
+      std::uint8_t& byte = expected[at[0] + 5 * at[1] + (volume ? 20 * at[2] : 0)];
+      const float intensity = random.intensity();
+      const int number = random.between(-1000, 1000);
 
-    if (call % 3 == 0) {
-      entry(volume ? write_3d_fi : write_2d_fi).write_fi(image, Float4{intensity, nan, 1, 0}, at);
-    } else if (call % 3 == 1) {
-      entry(volume ? write_3d_ii : write_2d_ii).write_ii(&bare, Int4{number, 1, 2, 3}, at);
-    } else {
-      entry(volume ? write_3d_ui : write_2d_ui).write_ui(&bare, Uint4{unsigned(number), 1}, at);
+      if (call % 3 == 0) {
+        entry(volume ? write_3d_fi : write_2d_fi).write_fi(image, Float4{intensity, nan, 1, 0}, at);
+      } else if (call % 3 == 1) {
+        entry(volume ? write_3d_ii : write_2d_ii).write_ii(&bare, Int4{number, 1, 2, 3}, at);
+      } else {
+        entry(volume ? write_3d_ui : write_2d_ui).write_ui(&bare, Uint4{unsigned(number), 1}, at);
+      }
+      byte = call % 3 == 0 ? reference::stored_byte(intensity) : std::uint8_t(number);
+      ASSERT_EQ(image.texels(), expected) << "rounding " << rounding.name << ", call " << call;
     }
-    byte = call % 3 == 0 ? reference::stored_byte(intensity) : std::uint8_t(number);
-    ASSERT_EQ(image.texels(), expected) << "call " << call;
   }
 }
 

@@ -107,46 +107,51 @@ Quad random_lanes(Random& random, int extent, bool is_normalized, float spacing)
 
 TEST_P(Wide, ReadsMatchTheReference) {
   Coverage coverage;
-  for (unsigned seed = 0; seed < sweep_seeds(60); ++seed) {
-    Random random(seed);
-    FencedImage image({random.between(1, 20), random.between(1, 5), random.between(1, 4)}, random);
-    if (seed % 2) image.set_scale({0.01f, 0.003f, 0.7f, 1.0f / 255});
-    image.descriptor.write_constants = nullptr;
+  for (const Rounding& rounding : rounding_modes) {
+    SCOPED_TRACE(rounding.name);
+    const RoundingIn in_mode(rounding);
+    for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(60)); ++seed) {
+      Random random(seed);
+      FencedImage image({random.between(1, 20), random.between(1, 5), random.between(1, 4)},
+                        random);
+      if (seed % 2) image.set_scale({0.01f, 0.003f, 0.7f, 1.0f / 255});
+      image.descriptor.write_constants = nullptr;
 
-    for (int call = 0; call < 640; ++call) {
-      const std::size_t s = all_samplers[call % 16];
-      const reference::Sampler sampler(s);
-      const Layout layout = both_layouts[call / 16 % 2];
-      const auto lanes = [&](int axis) {
-        const float spacing = axis == 0 ? random.pick({1.0f, 2.0f, 1.1f, -1.0f}) : 0;
-        return random_lanes(random, image.extent(axis), sampler.normalized, spacing);
-      };
-      const std::array<Quad, 2> x = {lanes(0), lanes(0)}, y = {lanes(1), lanes(1)};
-      const Quad z = lanes(2);
-      const auto x8 = std::bit_cast<Octet>(x), y8 = std::bit_cast<Octet>(y);
-      const auto arguments = [&] {
-        return testing::Message() << "sampler " << s << ", layout " << int(layout) << ", seed "
-                                  << seed << ", " << image.description() << ", x " << shown(x8)
-                                  << ", y " << shown(y8) << ", z " << shown(z);
-      };
+      for (int call = 0; call < 640; ++call) {
+        const std::size_t s = all_samplers[call % 16];
+        const reference::Sampler sampler = model_of(s);
+        const Layout layout = both_layouts[call / 16 % 2];
+        const auto lanes = [&](int axis) {
+          const float spacing = axis == 0 ? random.pick({1.0f, 2.0f, 1.1f, -1.0f}) : 0;
+          return random_lanes(random, image.extent(axis), sampler.normalized, spacing);
+        };
+        const std::array<Quad, 2> x = {lanes(0), lanes(0)}, y = {lanes(1), lanes(1)};
+        const Quad z = lanes(2);
+        const auto x8 = std::bit_cast<Octet>(x), y8 = std::bit_cast<Octet>(y);
+        const auto arguments = [&] {
+          return testing::Message() << "sampler " << s << ", layout " << int(layout) << ", seed "
+                                    << seed << ", " << image.description() << ", x " << shown(x8)
+                                    << ", y " << shown(y8) << ", z " << shown(z);
+        };
 
-      const Quad low = reference::read4_2d(image.model, sampler, x[0], y[0]);
-      if (breaks_callers_limits(image.model, s)) continue;
-      ASSERT_EQ(bits(read4_2d(layout, s, image, x[0], y[0])), bits(low)) << arguments();
+        const Quad low = reference::read4_2d(image.model, sampler, x[0], y[0]);
+        if (breaks_callers_limits(image.model, s)) continue;
+        ASSERT_EQ(bits(read4_2d(layout, s, image, x[0], y[0])), bits(low)) << arguments();
 
-      const Quad high = reference::read4_2d(image.model, sampler, x[1], y[1]);
-      if (!breaks_callers_limits(image.model, s)) {
-        ASSERT_EQ(bits(read8_2d(layout, s, image, x8, y8)),
-                  bits(std::bit_cast<Octet>(std::array{low, high})))
-            << arguments();
+        const Quad high = reference::read4_2d(image.model, sampler, x[1], y[1]);
+        if (!breaks_callers_limits(image.model, s)) {
+          ASSERT_EQ(bits(read8_2d(layout, s, image, x8, y8)),
+                    bits(std::bit_cast<Octet>(std::array{low, high})))
+              << arguments();
+        }
+
+        const Quad in_3d = reference::read4_3d(image.model, sampler, x[0], y[0], z);
+        if (!breaks_callers_limits(image.model, s)) {
+          ASSERT_EQ(bits(read4_3d(layout, s, image, x[0], y[0], z)), bits(in_3d)) << arguments();
+        }
       }
-
-      const Quad in_3d = reference::read4_3d(image.model, sampler, x[0], y[0], z);
-      if (!breaks_callers_limits(image.model, s)) {
-        ASSERT_EQ(bits(read4_3d(layout, s, image, x[0], y[0], z)), bits(in_3d)) << arguments();
-      }
+      coverage.add(image.model);
     }
-    coverage.add(image.model);
   }
   coverage.expect_reached({"nearest run", "nearest gather", "nearest border", "run of four",
                            "paired run", "gather", "border"});
@@ -154,25 +159,29 @@ TEST_P(Wide, ReadsMatchTheReference) {
 
 TEST_P(Wide, WritesStoreOnlyTheirOwnBytes) {
   const Float4 upper_clamp = {1, 0.5f, 2, 1}, unorm_max = {255, 255, 200, 100};
-  for (unsigned seed = 0; seed < sweep_seeds(12); ++seed) {
-    Random random(seed);
-    FencedImage image({13, 3}, random);
-    image.descriptor.read_constants = nullptr;
-    image.write_constants.upper_clamp = upper_clamp;
-    image.write_constants.unorm_max = unorm_max;
-    std::vector<std::uint8_t> expected = image.texels();
+  for (const Rounding& rounding : rounding_modes) {
+    const RoundingIn in_mode(rounding);
+    for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(12)); ++seed) {
+      Random random(seed);
+      FencedImage image({13, 3}, random);
+      image.descriptor.read_constants = nullptr;
+      image.write_constants.upper_clamp = upper_clamp;
+      image.write_constants.unorm_max = unorm_max;
+      std::vector<std::uint8_t> expected = image.texels();
 
-    for (int call = 0; call < 100; ++call) {
-      const int count = random.pick({4, 8});
-      const int x = random.between(0, 13 - count), y = random.between(0, 2);
-      std::vector<float> intensities(count);
-      for (int n = 0; n < count; ++n) {
-        intensities[n] = random.intensity();
-        expected[x + n + 13 * y] =
-            reference::stored_byte(intensities[n], upper_clamp[n % 4], unorm_max[n % 4]);
+      for (int call = 0; call < 100; ++call) {
+        const int count = random.pick({4, 8});
+        const int x = random.between(0, 13 - count), y = random.between(0, 2);
+        std::vector<float> intensities(count);
+        for (int n = 0; n < count; ++n) {
+          intensities[n] = random.intensity();
+          expected[x + n + 13 * y] =
+              reference::stored_byte(intensities[n], upper_clamp[n % 4], unorm_max[n % 4]);
+        }
+        write_wide(both_layouts[call % 2], image, intensities, x, y);
+        ASSERT_EQ(image.texels(), expected)
+            << "rounding " << rounding.name << ", seed " << seed << ", call " << call;
       }
-      write_wide(both_layouts[call % 2], image, intensities, x, y);
-      ASSERT_EQ(image.texels(), expected) << "seed " << seed << ", call " << call;
     }
   }
 }

@@ -109,6 +109,10 @@ void EachBuild::SetUp() {
   }
 }
 
+reference::Sampler EachBuild::model_of(std::size_t sampler) const {
+  return reference::Sampler(sampler, GetParam() == Build::SSE3);
+}
+
 EntryPoint EachBuild::entry(Transposed::Slot slot, std::size_t sampler) const {
   return library_.entry(slot, SamplerIndex::from_bits(sampler));
 }

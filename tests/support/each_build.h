@@ -82,6 +82,9 @@ class EachBuild : public testing::TestWithParam<Build> {
  protected:
   void SetUp() override;
 
+  // The sampler for the reference, which rounds to nearest as this build does.
+  reference::Sampler model_of(std::size_t sampler) const;
+
   EntryPoint entry(Transposed::Slot slot, std::size_t sampler = 0) const;
   EntryPoint entry(Layout layout, PixelMajor::Slot pixel_major, Transposed::Slot transposed,
                    std::size_t sampler = 0) const;
