@@ -231,6 +231,30 @@ TEST_P(Array, ZeroRowsBlendAsStatedInEveryRoundingMode) {
   }
 }
 
+// Just inside the top edge, y − 0.5 rounds to −1: the walk's one row is row −1, a row of zeros.
+// Its zeros also cover the group after the interior that only just leaves the row; the four-wide
+// read would give that group −0.0 when rounding down.
+TEST_P(Array, ARowOfZerosCoversTheGroupThatJustLeavesTheRow) {
+  const FencedImage image({16, 2}, {});
+  const float y = std::nextafter(-0.5f, 0.0f);
+  const struct {
+    float x, step;
+  } cases[] = {{9.5f, 1}, {8.75f, 1}, {2.5f, 2}, {6.5f, -1}, {5.75f, -1}, {13.5f, -2}};
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    for (const auto& c : cases) {
+      for (const Layout layout : both_layouts) {
+        std::fesetround(mode);
+        const std::vector<float> values =
+            read_array(layout, linear | border, image, {0, 8, {c.x, y}, {c.step, 0}});
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(bits(values), bits(std::vector<float>(8, 0.0f)))
+            << "rounding mode " << mode << ", x " << c.x << ", step " << c.step << ", layout "
+            << int(layout);
+      }
+    }
+  }
+}
+
 TEST_P(Array, RowWritesStoreOnlyTheirOwnBytes) {
   constexpr int width = 80;
   for (const Rounding& rounding : rounding_modes) {

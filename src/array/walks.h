@@ -68,6 +68,21 @@ size_t sliding_window_end(const AxisWalk& x, const AxisWalk& y, GroupRange insid
 template <int direction, AddressMode mode, Layout layout>
 size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                          const Destination<layout>& out, GroupRange inside) {
+  if constexpr (mode == clamp) {
+    // With its one row outside the image the run is zeros, and they go on past the interior to a
+    // group that only just leaves the row: its last texel at the width, or, going left, its last
+    // element at column -1 or -2. The four-wide read would blend zeros there, and their sign can
+    // differ.
+    const RowPair rows = rows_at<mode>(image, x, y, inside.first);
+    if (!rows.first && !rows.second) {
+      const int64_t next = x.index(inside.end), span = 3 * x.step;
+      const bool reached = direction > 0 ? next + span + x.reach <= x.extent : next + span >= -2;
+      const size_t end = inside.end + (inside.end < x.groups && reached);
+      zero_fill(out, {inside.first, end});
+      return end;
+    }
+  }
+
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const auto run_kernel = [&]<class Kernel>(Kernel, GroupRange range) {
     blend_rows<Kernel, mode>(out, range, run, rows_at<mode>(image, x, y, range.first));
