@@ -5,10 +5,13 @@
 // `direction` is 1 for a walk to the right and −1 for a walk to the left.
 #pragma once
 
+#include <type_traits>
+
 #include "frame/blending.h"
 #include "frame/fetching.h"
 #include "frame/texels.h"
 #include "simd/bytes.h"
+#include "simd/registers.h"
 #include "simd/wide.h"
 
 namespace pelmo {
@@ -36,6 +39,18 @@ struct AlignedUnitStepKernel {
       return direction > 0 ? load_four(at + 4 * g) : load_four_reversed(at - 4 * g - 3);
     });
     return unorm_to_float(texels, in_each_group<F>(run.unorm_scale));
+  }
+};
+
+// Step +1 on texel centres, for the pixel-major layout: a Wide vector of values comes `Paired`.
+struct PairedUnitStepKernel {
+  template <class F>
+  static auto values(const Byte* at, const RunState& run) {
+    if constexpr (std::is_same_v<F, Wide>) {
+      return Paired{unorm_to_float(load_paired(at), pair_up(run.unorm_scale))};
+    } else {
+      return AlignedUnitStepKernel<1>::values<F>(at, run);
+    }
   }
 };
 

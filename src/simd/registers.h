@@ -14,6 +14,8 @@ namespace {
 // repeat(v)        every r_k is `v`
 // store_spread     stores each lane of a vector four times over
 // EightLanes       an eight-lane argument, with `low_half` and `high_half`
+// Paired           a Wide vector in the lane order that `store_spread` takes best, made by
+//                  `pair_up` from one group and by `load_paired` from consecutive bytes
 //
 // `return_in_registers` leaves r0 to r3 in the first vector registers and gives back the first of
 // them, which the entry point must return at once. The empty asm statement pins the others, and a
@@ -51,6 +53,37 @@ inline void store_spread(float* to, Float8 v) {
   register Float8 r23 asm("ymm1") = v23;
   asm volatile("" : "+x"(r01) : "x"(r23));
   return r01;
+}
+
+// Each 32-byte store of `store_spread` takes two neighbouring lanes. In the order
+// [v0 v2 v4 v6 | v1 v3 v5 v7] those sit at one place in the two halves, and one shuffle within the
+// halves makes each store; from the natural order it takes moves across them as well.
+struct Paired {
+  Float8 lanes;
+};
+
+inline void store_spread(float* to, Paired v) {
+  _mm256_storeu_ps(to, _mm256_permute_ps(v.lanes, 0x00));  // v0 ×4 | v1 ×4
+  _mm256_storeu_ps(to + 8, _mm256_permute_ps(v.lanes, 0x55));
+  _mm256_storeu_ps(to + 16, _mm256_permute_ps(v.lanes, 0xAA));
+  _mm256_storeu_ps(to + 24, _mm256_permute_ps(v.lanes, 0xFF));
+}
+
+// A group's four lanes for every group of a Wide vector, paired: lane k goes where element k goes.
+inline Float8 pair_up(Float4 g) {
+  return _mm256_permutevar_ps(join(g, g), _mm256_setr_epi32(0, 2, 0, 2, 1, 3, 1, 3));
+}
+
+// Eight consecutive bytes, widened and paired. Putting the bytes in order costs nothing extra,
+// since widening them takes one shuffle anyway.
+inline Int8 load_paired(const Byte* from) {
+  const __m128i bytes = {load<long long>(from), 0};
+  const auto widen_every_other = [&](char first) {
+    return _mm_shuffle_epi8(
+        bytes, _mm_setr_epi8(first, -1, -1, -1, char(first + 2), -1, -1, -1, char(first + 4), -1,
+                             -1, -1, char(first + 6), -1, -1, -1));
+  };
+  return join(Int4(widen_every_other(0)), Int4(widen_every_other(1)));
 }
 
 using EightLanes = Float8;
@@ -92,6 +125,15 @@ inline Float4 low_half(const Float4Pair& v) { return v.low; }
 inline Float4 high_half(const Float4Pair& v) { return v.high; }
 
 inline void clear_upper_halves() {}
+
+// With one group a vector is already in the best order.
+struct Paired {
+  Float4 lanes;
+};
+
+inline Float4 pair_up(Float4 g) { return g; }
+inline Int4 load_paired(const Byte* from) { return load_four(from); }
+inline void store_spread(float* to, Paired v) { store(to, spread(v.lanes)); }
 
 #endif
 
