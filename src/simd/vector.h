@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "pelmo/vectors.h"
 
@@ -32,9 +33,11 @@ using IntOf = decltype(F{} < F{});
 template <class V>
 constexpr size_t groups_in = sizeof(V) / sizeof(Float4);
 
+// Every lane is `value`. No arithmetic: even value - 0 would turn +0 into -0 when rounding down.
 template <class F>
 F splat(float value) {
-  return value - F{};
+  return [=]<size_t... lane>(std::index_sequence<lane...>) { return F{(void(lane), value)...}; }
+  (std::make_index_sequence<sizeof(F) / sizeof value>{});
 }
 
 template <int a, int b, int c, int d>
