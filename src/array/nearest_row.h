@@ -90,6 +90,7 @@ void unit_step_row_path(const ImageDescriptor& image, const Line& line,
   const size_t run = sampler.normalized_coords ? 0 : position.run_length(image.size[0], groups - g);
   if (run > 0) {
     const Byte* texels = image.data + texel_offset(image, truncate(position.x())[0], row[0]);
+    // The pixel-major store is quickest when the lanes arrive paired, and the load can pair them.
     using Copy = std::conditional_t<layout == Layout::pixel_major, PairedUnitStepKernel,
                                     AlignedUnitStepKernel<1>>;
     sweep_row<Copy>(out, {g, g + run}, run_state(image, 1, 0), texels);
