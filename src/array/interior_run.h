@@ -23,10 +23,11 @@ struct RowPair {
   float weight;
 };
 
+// At least one of the rows is inside the image: a row walk whose rows are both outside writes its
+// zeros itself, over groups of its own choosing.
 template <class Kernel, AddressMode mode, size_t stretches = 1, Layout layout>
 void blend_rows(const Destination<layout>& out, GroupRange range, const RunState run,
                 const RowPair rows) {
-  if (mode == clamp && !rows.first && !rows.second) return zero_fill(out, range);
   if (rows.first == rows.second) return sweep_row<Kernel, stretches>(out, range, run, rows.first);
   if (mode == clamp && !rows.second) {
     // Toward a row of zeros: a product, then a difference. The blend toward 0.0 has the same bits
