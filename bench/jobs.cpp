@@ -1,6 +1,7 @@
 #include "bench/jobs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "host/eight_wide.h"
@@ -27,13 +28,13 @@ struct Place {
   std::size_t pixel;  // counted through all the lines
 };
 
-// A run that visits every `width`-th pixel.
-template <std::size_t width, class Visit>
-Run for_every(Visit visit) {
+// A run that visits every `width`-th pixel of lines of `length` pixels.
+template <class Visit>
+Run for_every(std::size_t width, std::size_t length, Visit visit) {
   return [=] {
     const Visit local = visit;  // keeps what it captured in registers
     for (std::size_t line = 0; line < line_count; ++line) {
-      for (std::size_t i = 0; i < line_length; i += width) local({line, i, line * line_length + i});
+      for (std::size_t i = 0; i < length; i += width) local({line, i, line * length + i});
     }
   };
 }
@@ -55,8 +56,8 @@ void store_line_sse(float* out) { store_line<Float4>(out); }
 Run array_reads(const Job& job, EntryPoint entry, Layout layout, Workload& work) {
   const float unit = job.sampler.normalized_coords ? 1.0f / image_size : 1;
   const Float4 step = Float4{job.step[0], job.step[1]} * unit;
-  constexpr std::size_t n = line_length;
-  return for_every<n>([=, image = &work.flat, out = work.out.data()](Place at) {
+  const std::size_t n = std::size_t(job.length);
+  return for_every(n, n, [=, image = &work.image_of(job), out = work.out.data()](Place at) {
     const Float4 origin = Float4{start_x, start_y + float(at.line)} * unit;
     if (layout == Layout::pixel_major) {
       entry.read_array(image, 0, n, out, origin, step);
@@ -69,24 +70,25 @@ Run array_reads(const Job& job, EntryPoint entry, Layout layout, Workload& work)
 
 // Reads listed points, one, four or eight to a call.
 Run point_reads(const Job& job, EntryPoint entry, Build build, Workload& work) {
-  const ImageDescriptor* const image = job.kind == Kind::read4_3d ? &work.volume : &work.flat;
+  const ImageDescriptor* const image = &work.image_of(job);
   Points* const points = &work.points_of(job);
   float* const out = work.out.data();
+  const std::size_t n = std::size_t(job.length);
 
   if (job.kind == Kind::single_read) {
-    return for_every<1>([=](Place at) {
-      const Float4 coord = {points->x[at.pixel], points->y[at.pixel]};
+    return for_every(1, n, [=](Place at) {
+      const Float4 coord = {points->x[at.pixel], points->y[at.pixel], points->z[at.pixel]};
       view<Float4>(out[4 * at.column]) = entry.read_ff(image, coord);
     });
   }
   if (job.kind == Kind::read8) {
-    return for_every<8>([=](Place at) {
+    return for_every(8, n, [=](Place at) {
       host::call_read8(build, entry, out + 4 * at.column, image,
                        view<Float4Pair>(points->x[at.pixel]),
                        view<Float4Pair>(points->y[at.pixel]));
     });
   }
-  return for_every<4>([=](Place at) {
+  return for_every(4, n, [=](Place at) {
     view<FourPixels>(out[4 * at.column]) =
         call_read4(build, entry, image, view<Float4>(points->x[at.pixel]),
                    view<Float4>(points->y[at.pixel]), view<Float4>(points->z[at.pixel]));
@@ -101,19 +103,19 @@ Run writes(const Job& job, EntryPoint entry, Build build, Layout layout, Workloa
   };
 
   if (job.kind == Kind::write4) {
-    return for_every<4>([=](Place at) {
+    return for_every(4, line_length, [=](Place at) {
       const auto& [c0, c1, c2, c3] = view<FourPixels>(colours[4 * at.column]);
       entry.write4(image, c0, c1, c2, c3, coord(at));
     });
   }
   if (job.kind == Kind::write8) {
-    return for_every<8>([=](Place at) {
+    return for_every(8, line_length, [=](Place at) {
       host::call_write8(build, entry, image, view<Float4Pair[4]>(colours[4 * at.column]),
                         coord(at));
     });
   }
   const std::size_t channels = layout == Layout::pixel_major ? 4 : 1;
-  return for_every<line_length>([=](Place at) {
+  return for_every(line_length, line_length, [=](Place at) {
     entry.write_array(image, coord(at)[0], coord(at)[1], line_length,
                       colours + channels * at.pixel);
   });
@@ -121,22 +123,93 @@ Run writes(const Job& job, EntryPoint entry, Build build, Layout layout, Workloa
 
 }  // namespace
 
+using enum Image;
+using enum Where;
+
 const std::vector<Job> jobs = {
     {"copy", Kind::array_read, nearest_border, {1, 0}, 0.15},
     {"shift", Kind::array_read, linear_edge, {1, 0}, 0.5},
     {"flip", Kind::array_read, linear_edge, {-1, 0}, 0.35},
     {"halve", Kind::array_read, linear_edge, {2, 0}, 0.35},
     {"diagonal", Kind::array_read, linear_edge, {1, 1}, 0.5},
+    {"down", Kind::array_read, linear_edge, {0, 1}, 1.0},
+    {"down-2112", Kind::array_read, linear_edge, {0, 1}, 0, line_length, flat_wide_pitch},
     {"scale", Kind::array_read, linear_edge, {0.75f, 0}, 0.8},
     {"rotate", Kind::array_read, linear_edge, {0.866f, 0.5f}, 0.9},
     {"rotate-border", Kind::array_read, linear_border, {0.866f, 0.5f}, 0.9},
     {"rotate-repeat", Kind::array_read, linear_repeat, {0.866f, 0.5f}, 1.3},
     {"rotate-nearest", Kind::array_read, nearest_edge, {0.866f, 0.5f}, 0.5},
-    {"scatter-1", Kind::single_read, linear_edge, {}, 2.7},
-    {"scatter-4", Kind::read4, linear_edge, {}, 1.7},
+    // Short lines, where the cost of a call and of the ends of a line shows.
+    {"line-4", Kind::array_read, linear_edge, {0.5f, 0}, 0, 4},
+    {"line-12", Kind::array_read, linear_edge, {0.5f, 0}, 0, 12},
+    {"line-16", Kind::array_read, linear_edge, {0.5f, 0}, 0, 16},
+    {"line-20", Kind::array_read, linear_edge, {0.5f, 0}, 0, 20},
+    {"down-4", Kind::array_read, linear_edge, {0, 1}, 0, 4},
+    {"down-4-border", Kind::array_read, linear_border, {0, 1}, 0, 4},
+    {"diagonal-4", Kind::array_read, linear_edge, {1, 1}, 0, 4},
+    {"diagonal-4-border", Kind::array_read, linear_border, {1, 1}, 0, 4},
+    // Single pixels, on a row of texels (where one row serves) and between rows.
+    {"scatter-1", Kind::single_read, linear_edge, {}, 2.7, line_length, flat, scattered},
+    {"pixel-1d",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     row_1d,
+     on_row_0,
+     Transposed::read_1d_ff},
+    {"pixel-1d-array",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     array_1d,
+     on_row_0,
+     Transposed::read_1d_arr_ff},
+    {"pixel-2d-on-row", Kind::single_read, linear_border, {}, 0, line_length, flat, on_rows},
+    {"pixel-2d", Kind::single_read, linear_border, {}, 0, line_length, flat, scattered},
+    {"pixel-2d-array-on-row",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     array_2d,
+     on_rows,
+     Transposed::read_2d_arr_ff},
+    {"pixel-2d-array",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     array_2d,
+     scattered,
+     Transposed::read_2d_arr_ff},
+    {"pixel-3d-on-row",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     volume,
+     on_rows,
+     Transposed::read_3d_ff},
+    {"pixel-3d",
+     Kind::single_read,
+     linear_border,
+     {},
+     0,
+     line_length,
+     volume,
+     scattered,
+     Transposed::read_3d_ff},
+    {"scatter-4", Kind::read4, linear_edge, {}, 1.7, line_length, flat, scattered},
     {"run-4", Kind::read4, linear_edge, {1, 0}},
-    {"scatter-8", Kind::read8, linear_edge},
-    {"trilinear-4", Kind::read4_3d, linear_edge},
+    {"scatter-8", Kind::read8, linear_edge, {}, 0, line_length, flat, scattered},
+    {"trilinear-4", Kind::read4_3d, linear_edge, {}, 0, line_length, volume, scattered},
     {"write-row", Kind::row_write, {}, {}, 1.6},
     {"write-4", Kind::write4},
     {"write-8", Kind::write8},
@@ -154,16 +227,48 @@ Workload::Workload() : in_rows{}, out{} {
   fill(scattered.y, start_y, 256);
   fill(scattered.z, 0.5f, 15);
   fill(colours, 0, 1);
+  for (std::size_t j = 0; j < image_size; ++j) {
+    std::ranges::copy_n(&texels[j * image_size], image_size, &wide_texels[j * wide_pitch]);
+  }
   for (int line = 0; line < line_count; ++line) {
     for (int i = 0; i < line_length; ++i) {
       in_rows.x[line * line_length + i] = start_x + float(i);
       in_rows.y[line * line_length + i] = start_y + float(line);
     }
   }
-  // The 3D image is the same texels as 16 slices, each one row below the one before.
+  on_rows = on_row_0 = scattered;
+  for (float& y : on_rows.y) y = std::floor(y) + 0.5f;
+  std::ranges::fill(on_row_0.y, 0.5f);
+
   flat = host::describe_image(texels.data(), {image_size, image_size}, image_size);
+  flat_wide_pitch = host::describe_image(wide_texels.data(), {image_size, image_size}, wide_pitch);
+  row_1d = host::describe_image(texels.data(), {image_size}, image_size);
+  array_1d = host::describe_image(texels.data(), {image_size, 1, 16}, image_size, image_size);
   volume = host::describe_image(texels.data(), {image_size, image_size - 16, 16}, image_size,
                                 image_size);
+  array_2d = volume;
+}
+
+const ImageDescriptor& Workload::image_of(const Job& job) const {
+  switch (job.image) {
+    case Image::flat_wide_pitch: return flat_wide_pitch;
+    case Image::row_1d: return row_1d;
+    case Image::array_1d: return array_1d;
+    case Image::array_2d: return array_2d;
+    case Image::volume: return volume;
+    case Image::flat: break;
+  }
+  return flat;
+}
+
+Points& Workload::points_of(const Job& job) {
+  switch (job.where) {
+    case Where::scattered: return scattered;
+    case Where::on_rows: return on_rows;
+    case Where::on_row_0: return on_row_0;
+    case Where::in_rows: break;
+  }
+  return in_rows;
 }
 
 Run pelmo_run(const Job& job, const host::Library& library, Layout layout, Workload& work) {
@@ -179,7 +284,7 @@ Run pelmo_run(const Job& job, const host::Library& library, Layout layout, Workl
           work);
     case Kind::single_read:
       if (layout == Layout::pixel_major) return {};
-      return point_reads(job, library.entry(Transposed::read_2d_ff, job.sampler), build, work);
+      return point_reads(job, library.entry(job.family, job.sampler), build, work);
     case Kind::read4:
       return point_reads(job, find(PixelMajor::read4_2d_ff, Transposed::read4_2d_ff_transposed),
                          build, work);
@@ -199,7 +304,7 @@ Run pelmo_run(const Job& job, const host::Library& library, Layout layout, Workl
       return writes(job, find(PixelMajor::write8_2d_fi, Transposed::write8_2d_fi), build, layout,
                     work);
     case Kind::floor:
-      return for_every<line_length>([=, out = work.out.data()](Place) {
+      return for_every(line_length, line_length, [=, out = work.out.data()](Place) {
         (build == Build::AVX10 ? store_line_avx : store_line_sse)(out);
       });
   }

@@ -1,4 +1,4 @@
-// The jobs that the benchmark times. Each handles 128 lines of 512 pixels.
+// The jobs that the benchmark times. Most handle 128 lines of 512 pixels.
 #pragma once
 
 #include <array>
@@ -13,6 +13,9 @@ namespace pelmo::bench {
 
 inline constexpr int image_size = 2048, line_count = 128, line_length = 512;
 inline constexpr int pixel_count = line_count * line_length;
+
+// A pitch that is not a power of two, for the same image.
+inline constexpr int wide_pitch = image_size + 64;
 
 // Where the first line starts. Each of the others starts one row below the one before it.
 inline constexpr float start_x = 700.3f, start_y = 100.8f;
@@ -29,12 +32,32 @@ enum class Kind {
   floor
 };
 
+// The images that the jobs read. All but `flat_wide_pitch` share the texels of `flat`, whose rows
+// are the rows of `row_1d`, the layers of `array_1d`, and one row apart from slice to slice in
+// `volume` and `array_2d`.
+enum class Image { flat, flat_wide_pitch, row_1d, array_1d, array_2d, volume };
+
+// Where the points of a job lie.
+enum class Where {
+  in_rows,    // one texel apart, from the start of each line
+  scattered,  // at random in 256 × 256 texels, and 16 slices or layers
+  on_rows,    // the same, but with y on a texel centre
+  on_row_0,   // the same, with y = 0.5
+};
+
 struct Job {
   std::string_view name;
   Kind kind;
   SamplerIndex sampler = {};
   std::array<float, 2> step = {};  // from one pixel to the next, in texels
   double limit = 0;                // on the AVX10 build's time divided by OpenCV's, or 0
+  int length = line_length;        // of a line
+  Image image = Image::flat;
+  Where where = Where::in_rows;
+  // The block of a single-pixel read.
+  FunctionTableTransposed::Slot family = FunctionTableTransposed::read_2d_ff;
+
+  int pixels() const { return line_count * length; }
 };
 
 extern const std::vector<Job> jobs;
@@ -47,14 +70,15 @@ struct Points {
 struct Workload {
   Workload();
 
-  Points& points_of(const Job& job) { return job.step[0] == 0 ? scattered : in_rows; }
+  const ImageDescriptor& image_of(const Job& job) const;
+  Points& points_of(const Job& job);
 
   alignas(64) std::array<std::uint8_t, std::size_t{image_size} * image_size> texels;
-  Points scattered;  // at random in 256 × 256 (× 16) texels
-  Points in_rows;    // one texel apart
+  alignas(64) std::array<std::uint8_t, std::size_t{wide_pitch} * image_size> wide_texels;
+  Points in_rows, scattered, on_rows, on_row_0;
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
   alignas(64) std::array<float, std::size_t{4} * line_length> out;  // one line, reused
-  ImageDescriptor flat, volume;
+  ImageDescriptor flat, flat_wide_pitch, row_1d, array_1d, array_2d, volume;
 };
 
 // One run of a job. Empty if the contestant has no such operation.

@@ -46,7 +46,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      const double time = run.GetAdjustedRealTime() / pixel_count;
+      const double time = run.GetAdjustedRealTime();
       double& best = times_.try_emplace(run.run_name.function_name, time).first->second;
       best = std::min(best, time);
     }
@@ -68,9 +68,10 @@ class TableReporter : public benchmark::BenchmarkReporter {
   }
 
  private:
+  // In nanoseconds per pixel.
   double time_of(const Job& job, const std::string& who) const {
     const auto found = times_.find(benchmark_name(job, who));
-    return found == times_.end() ? 0 : found->second;
+    return found == times_.end() ? 0 : found->second / job.pixels();
   }
 
   std::string both_layouts(const Job& job, Build build, double unit, int decimals) const {
@@ -86,7 +87,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
 
   static void print_row(const std::string& job, const std::array<std::string, 6>& cells) {
     constexpr int widths[] = {13, 13, 13, 6, 14, 5};
-    std::printf("| %-14s |", job.c_str());
+    std::printf("| %-21s |", job.c_str());
     for (std::size_t n = 0; n < cells.size(); ++n)
       std::printf(" %*s |", widths[n], cells[n].c_str());
     std::printf("\n");

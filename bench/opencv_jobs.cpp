@@ -8,8 +8,15 @@ namespace pelmo::bench {
 
 Run opencv_run(const Job& job, Workload& work) {
   cv::setNumThreads(0);
+  // Only jobs of whole lines on a 2D image, where one call does the same work.
+  const bool comparable = job.length == line_length &&
+                          (job.image == Image::flat || job.image == Image::flat_wide_pitch);
+  if (!comparable) return {};
+
   const cv::Size size(line_length, line_count);
-  const cv::Mat image(image_size, image_size, CV_8U, work.texels.data());
+  const ImageDescriptor& texels = work.image_of(job);
+  const cv::Mat image(image_size, image_size, CV_8U, const_cast<std::uint8_t*>(texels.data),
+                      std::size_t(texels.row_pitch));
   const auto floats = [&](float* first) { return cv::Mat(size, CV_32F, first); };
 
   const AddressMode mode = job.sampler.address_mode;
