@@ -20,6 +20,7 @@ void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_fr
     out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
   };
   constexpr size_t at_once = groups_in<Wide>;
+  if (range.first >= range.end) return;  // a zero fill would still call the C library
   const size_t groups = range.end - range.first;
   const size_t length = groups / (stretches * at_once) * at_once;
   for (size_t n = 0; n < length; n += at_once) {
