@@ -75,7 +75,7 @@ struct SlidingWindowEndKernel {
     const Float4 near =
         AlignedUnitStepKernel<direction>::template values<Float4>(at + (direction < 0), run);
     Float4 far = shuffle<1, 2, 3, 3>(near);
-    if constexpr (mode == clamp) far[3] = 0;
+    if constexpr (mode == clamp) far = with_lane<3>(far, 0);
     return in_each_group<F>(direction > 0 ? lerp(near, far, run.x_weight)
                                           : lerp(far, near, run.x_weight));
   }

@@ -110,18 +110,19 @@ LinearPair linear_pair(Float4 v, Int4 max_index) {
   return fix_up<mode>({first, second, weight}, max_index);
 }
 
-// The layer that lane 2 names, clamped into the array in every address mode. NaN names the last.
-inline int32_t layer_index(const ImageDescriptor& image, Float4 coord) {
+// `index` with lane 2 replaced by the layer that lane 2 of `coord` names, clamped into the array
+// in every address mode. NaN names the last.
+inline Int4 with_layer(const ImageDescriptor& image, Int4 index, Float4 coord) {
   const Float4 layer = has_rounding_instruction
                            ? rint(coord)
                            : guarded_rint(coord, read_constants(image).round_limit);
-  return to_int(max(min(layer, image.size - 1.0f), Float4{}))[2];
+  return blend_lane<2>(index, to_int(max(min(layer, image.size - 1.0f), Float4{})));
 }
 
 template <AddressMode mode>
-int32_t layer_index(const ImageDescriptor& image, Int4 coord) {
-  const int32_t layer = mode == clamp_none ? coord[2] : layer_index(image, to_float(coord));
-  return max(min(layer, image.max_index[2]), 0);
+Int4 with_layer(const ImageDescriptor& image, Int4 index, Int4 coord) {
+  const Int4 layer = mode == clamp_none ? coord : with_layer(image, coord, to_float(coord));
+  return blend_lane<2>(index, max(min(layer, image.max_index), Int4{}));
 }
 
 // The rules for one axis of four pixels.

@@ -35,9 +35,10 @@ template <Shape shape, SamplerIndex sampler>
 LinearPair locate(const ImageDescriptor& image, Float4 coord) {
   LinearPair pair =
       linear_pair<sampler.address_mode>(axis_coord<sampler>(coord, image.size), image.max_index);
-  if constexpr (shape == Shape::image_1d) pair.first[1] = max(pair.first[1], 0);
-  if constexpr (shape == Shape::array_1d) pair.first[1] = 0;
-  if constexpr (is_array<shape>) pair.first[2] = layer_index(image, coord);
+  if constexpr (shape == Shape::image_1d)
+    pair.first = blend_lane<1>(pair.first, max(pair.first, Int4{}));
+  if constexpr (shape == Shape::array_1d) pair.first = with_lane<1>(pair.first, 0);
+  if constexpr (is_array<shape>) pair.first = with_layer(image, pair.first, coord);
   return pair;
 }
 
@@ -49,18 +50,20 @@ struct Scaling {
 // The value along `axis` and the axes below it. A texel, row or slice outside the image is 0.0 as a
 // whole: nothing in it is loaded or blended. With no address mode nothing is outside: a 1D image
 // may be described with row −1 and a row pitch of 0, and that row is then row 0.
+// `offset` leads to the texel whose indices along the axes above `axis` are chosen.
 template <Shape shape, AddressMode mode, int axis = axis_count<shape> - 1>
 Float4 blend_axes(const ImageDescriptor& image, const LinearPair& pair, Scaling scaling,
-                  Int4 index) {
+                  ptrdiff_t offset) {
   if constexpr (axis < 0) {
-    return splat<Float4>(float(image.data[texel_offset<shape>(image, index)]) * scaling.of_texels);
+    return splat<Float4>(float(image.data[offset]) * scaling.of_texels);
   } else {
     const LinearPair along = {broadcast<axis>(pair.first), broadcast<axis>(pair.second),
                               broadcast<axis>(pair.weight)};
     const Float4 value = equal_pair_skip(along, [&](Int4 i) {
-      index[axis] = i[0];
       const bool outside = mode != clamp_none && any(i);
-      return outside ? Float4{} : blend_axes<shape, mode, axis - 1>(image, pair, scaling, index);
+      if (outside) return Float4{};
+      return blend_axes<shape, mode, axis - 1>(image, pair, scaling,
+                                               offset + axis_offset<axis>(image, i[0]));
     });
     return axis == 0 ? value * scaling.of_rows : value;
   }
@@ -79,7 +82,11 @@ Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
   const bool wrap_path = mode == clamp_repeat && pair.first[0] > pair.second[0];
   const float scale = read_constants(image).unorm_scale[0];
   const Scaling scaling = border_path || wrap_path ? Scaling{scale, 1} : Scaling{1, scale};
-  return blend_axes<shape, mode>(image, pair, scaling, pair.first);
+  // The row and the layer that hold all the texels, where the shape does not filter.
+  ptrdiff_t offset = 0;
+  if constexpr (axis_count<shape> == 1) offset += axis_offset<1>(image, pair.first[1]);
+  if constexpr (is_array<shape>) offset += axis_offset<2>(image, pair.first[2]);
+  return blend_axes<shape, mode>(image, pair, scaling, offset);
 }
 
 template <Shape shape, SamplerIndex sampler>
@@ -88,7 +95,7 @@ Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
     auto [holds, first, weight] =
         interior_axis<sampler>(coord, image.size, to_float(image.max_index));
     if (!outside_on_any_axis<shape>(~holds)) [[likely]] {
-      if constexpr (is_array<shape>) first[2] = layer_index(image, coord);
+      if constexpr (is_array<shape>) first = with_layer(image, first, coord);
       return blend_interior<shape>(image, first, weight);
     }
   }

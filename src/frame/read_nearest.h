@@ -35,7 +35,7 @@ template <class Pixel, Shape shape, SamplerIndex sampler>
 Pixel read_nearest(const ImageDescriptor& image, Int4 coord) {
   constexpr AddressMode mode = sampler.address_mode;
   Int4 index = int_coord_index<mode>(coord, image.max_index);
-  if constexpr (is_array<shape>) index[2] = layer_index<mode>(image, coord);
+  if constexpr (is_array<shape>) index = with_layer<mode>(image, index, coord);
   return read_texel<Pixel, shape, mode>(image, index);
 }
 
@@ -43,7 +43,7 @@ template <class Pixel, Shape shape, SamplerIndex sampler>
 Pixel read_nearest(const ImageDescriptor& image, Float4 coord) {
   constexpr AddressMode mode = sampler.address_mode;
   Int4 index = nearest_index<mode>(axis_coord<sampler>(coord, image.size), image.size);
-  if constexpr (is_array<shape>) index[2] = layer_index(image, coord);
+  if constexpr (is_array<shape>) index = with_layer(image, index, coord);
   return read_texel<Pixel, shape, mode>(image, index);
 }
 

@@ -48,6 +48,12 @@ ptrdiff_t texel_offset(const ImageDescriptor& image, Int4 index) {
   }
 }
 
+// Bytes from a texel to the one `i` further along `axis`.
+template <int axis>
+ptrdiff_t axis_offset(const ImageDescriptor& image, ptrdiff_t i) {
+  return axis == 0 ? i : i * ptrdiff_t(axis == 1 ? image.row_pitch : image.slice_pitch);
+}
+
 // The same for a texel inside the image, whose indices need no sign extension.
 inline size_t gather_offset(const ImageDescriptor& image, uint32_t i, uint32_t j, uint32_t k = 0) {
   return i + size_t{j} * uint32_t(image.row_pitch) + size_t{k} * uint32_t(image.slice_pitch);

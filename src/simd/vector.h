@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "pelmo/vectors.h"
@@ -33,11 +34,15 @@ using IntOf = decltype(F{} < F{});
 template <class V>
 constexpr size_t groups_in = sizeof(V) / sizeof(Float4);
 
+// The type of one lane of V.
+template <class V>
+using LaneOf = std::remove_cvref_t<decltype(V{}[0])>;
+
 // Every lane is `value`. No arithmetic: even value - 0 would turn +0 into -0 when rounding down.
-template <class F>
-F splat(float value) {
-  return [=]<size_t... lane>(std::index_sequence<lane...>) { return F{(void(lane), value)...}; }
-  (std::make_index_sequence<sizeof(F) / sizeof value>{});
+template <class V>
+V splat(LaneOf<V> value) {
+  return [=]<size_t... lane>(std::index_sequence<lane...>) { return V{(void(lane), value)...}; }
+  (std::make_index_sequence<sizeof(V) / sizeof value>{});
 }
 
 template <int a, int b, int c, int d>
@@ -90,6 +95,25 @@ V keep_where(Mask mask, V v) {
 template <class V>
 V select(Mask4 mask, V if_true, V if_false) {
   return V((mask & Int4(if_true)) | (~mask & Int4(if_false)));
+}
+
+// True in lane `lane` alone.
+template <int lane>
+Mask4 lane_mask() {
+  return Mask4{-(lane == 0), -(lane == 1), -(lane == 2), -(lane == 3)};
+}
+
+// `v` with lane `lane` taken from `from`. Whole vectors only: writing one lane through v[lane]
+// stores the vector and then the lane, and the next load of the whole vector cannot take its
+// bytes from two stores, so it waits for both to reach the cache.
+template <int lane, class V>
+V blend_lane(V v, V from) {
+  return select(lane_mask<lane>(), from, v);
+}
+
+template <int lane, class V>
+V with_lane(V v, LaneOf<V> value) {
+  return blend_lane<lane>(v, splat<V>(value));
 }
 
 inline Int4 plus_one_where(Mask4 mask, Int4 v) { return v - mask; }
