@@ -1,6 +1,7 @@
 // Sampling points at any step, in two stages. A gather's `address` turns points into taps, or
 // declines them if they need care at an edge of the image. Its `sample` fetches and blends the
-// texels of those taps, with the same result as the four-wide read's gather path.
+// texels of those taps, with the same result as the four-wide read's gather path. Both take one
+// group of points, or as many as fill the wide vector.
 #pragma once
 
 #include "array/line.h"
@@ -13,9 +14,8 @@
 namespace pelmo {
 namespace {
 
-using WideInt = IntOf<Wide>;
-
 // What the gathers need of an image, copied so that storing a pixel cannot appear to change it.
+// Each constant is in every lane, and `leading<F>` takes as many as a gather needs.
 struct Plane {
   const Byte* data;
   size_t row_pitch;
@@ -40,20 +40,24 @@ template <SamplerIndex sampler>
 struct NearestGather {
   Plane plane;
 
+  template <class F>
   struct Taps {
-    WideInt i, j;
+    IntOf<F> i, j;
   };
 
-  bool address(const Points<Wide>& points, Taps& taps) const {
+  template <class F>
+  bool address(const Points<F>& points, Taps<F>& taps) const {
     constexpr AddressMode mode = sampler.address_mode;
-    taps.i = nearest_index<mode>(axis_coord<sampler>(points.x, plane.width), plane.width);
-    taps.j = nearest_index<mode>(axis_coord<sampler>(points.y, plane.height), plane.height);
+    const F width = leading<F>(plane.width), height = leading<F>(plane.height);
+    taps.i = nearest_index<mode>(axis_coord<sampler>(points.x, width), width);
+    taps.j = nearest_index<mode>(axis_coord<sampler>(points.y, height), height);
     return mode != clamp || !any(taps.i | taps.j);
   }
 
-  Wide sample(const Taps& taps) const {
+  template <class F>
+  F sample(const Taps<F>& taps) const {
     const auto texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]); };
-    return unorm_to_float(gather_texels<Wide>(texel), plane.unorm_scale);
+    return unorm_to_float(gather_texels<F>(texel), leading<F>(plane.unorm_scale));
   }
 };
 
@@ -66,29 +70,36 @@ template <SamplerIndex sampler, PairedRuns paired_runs>
 struct BilinearGather {
   Plane plane;
 
+  template <class F>
   struct Taps {
-    WideInt i, j;  // the upper left texel
-    Wide x_weight, y_weight;
+    IntOf<F> i, j;  // the upper left texel
+    F x_weight, y_weight;
   };
 
-  bool address(const Points<Wide>& points, Taps& taps) const {
-    const InteriorAxis x = interior_axis<sampler>(points.x, plane.width, plane.last_column);
-    const InteriorAxis y = interior_axis<sampler>(points.y, plane.height, plane.last_row);
+  template <class F>
+  bool address(const Points<F>& points, Taps<F>& taps) const {
+    const InteriorAxis x =
+        interior_axis<sampler>(points.x, leading<F>(plane.width), leading<F>(plane.last_column));
+    const InteriorAxis y =
+        interior_axis<sampler>(points.y, leading<F>(plane.height), leading<F>(plane.last_row));
     taps = {x.first, y.first, x.weight, y.weight};
     return all(x.holds & y.holds) && (paired_runs == PairedRuns::taken || !may_be_paired(taps));
   }
 
-  Wide sample(const Taps& taps) const {
+  template <class F>
+  F sample(const Taps<F>& taps) const {
     const auto row = [&](size_t below) {
       const auto left_texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]) + below; };
-      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, plane.unorm_scale);
+      return scaled_blend(gather_pairs<F>(left_texel), taps.x_weight,
+                          leading<F>(plane.unorm_scale));
     };
     return lerp(row(0), row(plane.row_pitch), taps.y_weight);
   }
 
   // Whether some group ends six columns to the right of where it starts.
-  static bool may_be_paired(const Taps& taps) {
-    for (size_t n = 0; n < 4 * groups_in<Wide>; n += 4) {
+  template <class F>
+  static bool may_be_paired(const Taps<F>& taps) {
+    for (size_t n = 0; n < 4 * groups_in<F>; n += 4) {
       if (taps.i[n + 3] - taps.i[n] == 6 && taps.j[n + 3] == taps.j[n]) return true;
     }
     return false;
@@ -102,25 +113,30 @@ struct RowPairGather {
   uint32_t first_row, second_row;
   float y_weight;
 
+  template <class F>
   struct Taps {
-    WideInt i;  // the left texel
-    Wide x_weight;
+    IntOf<F> i;  // the left texel
+    F x_weight;
   };
 
-  bool address(const Points<Wide>& points, Taps& taps) const {
-    const InteriorAxis x = interior_axis<sampler>(points.x, plane.width, plane.last_column);
+  template <class F>
+  bool address(const Points<F>& points, Taps<F>& taps) const {
+    const InteriorAxis x =
+        interior_axis<sampler>(points.x, leading<F>(plane.width), leading<F>(plane.last_column));
     taps = {x.first, x.weight};
     return all(x.holds);
   }
 
-  Wide sample(const Taps& taps) const {
+  template <class F>
+  F sample(const Taps<F>& taps) const {
     const auto row = [&](uint32_t j) {
       const Byte* const texels = plane.texel(0, j);
       const auto left_texel = [&](int n) { return texels + uint32_t(taps.i[n]); };
-      return scaled_blend(gather_pairs<Wide>(left_texel), taps.x_weight, plane.unorm_scale);
+      return scaled_blend(gather_pairs<F>(left_texel), taps.x_weight,
+                          leading<F>(plane.unorm_scale));
     };
-    const Wide upper = row(first_row);
-    return first_row == second_row ? upper : lerp(upper, row(second_row), splat<Wide>(y_weight));
+    const F upper = row(first_row);
+    return first_row == second_row ? upper : lerp(upper, row(second_row), splat<F>(y_weight));
   }
 };
 

@@ -45,10 +45,11 @@ auto negation(Test holds) {
 
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
+// A last group that does not fill a wide vector goes alone.
 template <class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr size_t batch_size = 8;
-  typename Gather::Taps batch[batch_size];
+  typename Gather::template Taps<Wide> batch[batch_size];
   size_t filled = 0;
   do {
     const size_t first = cursor.group();
@@ -61,6 +62,13 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
       out.store(first + n * groups_in<Wide>, gather.sample(batch[n]));
     }
   } while (filled == batch_size);
+
+  if (groups_in < Wide >> 1 && cursor.groups_left() == 1) {
+    typename Gather::template Taps<Float4> taps;
+    if (!gather.address(cursor.points(), taps)) return;
+    out.store(cursor.group(), gather.sample(taps));
+    cursor.advance();
+  }
 }
 
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.

@@ -24,6 +24,16 @@ inline Int8 join(Int4 low, Int4 high) {
 inline Float4 low_half(Float8 v) { return _mm256_castps256_ps128(v); }
 inline Float4 high_half(Float8 v) { return _mm256_extractf128_ps(v, 1); }
 
+// As many lanes of `v` as F has, from the first.
+template <class F>
+F leading(Float8 v) {
+  if constexpr (groups_in<F> == 2) {
+    return v;
+  } else {
+    return low_half(v);
+  }
+}
+
 inline bool any(Int8 v) { return _mm256_movemask_ps(Float8(v)) != 0; }
 inline bool all(Int8 v) { return _mm256_movemask_ps(Float8(v)) == 0xFF; }
 
@@ -50,6 +60,11 @@ Float8 high_bits_to_float(Int8 v) {
 #else
 
 using Wide = Float4;
+
+template <class F>
+F leading(Float4 v) {
+  return v;
+}
 
 #endif
 
