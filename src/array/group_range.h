@@ -13,18 +13,19 @@ struct GroupRange {
 };
 
 // `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
-// range is cut into `stretches` of equal length, which take turns.
-template <size_t stretches = 1, Layout layout, class ValuesFrom>
+// range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
+template <size_t stretches = 1, class Lanes = Wide, Layout layout, class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
+  if (range.first >= range.end) return;  // a zero fill would still call the C library
   const auto store_at = [&](auto lanes, size_t n) {
     out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
   };
-  constexpr size_t at_once = groups_in<Wide>;
-  if (range.first >= range.end) return;  // a zero fill would still call the C library
+  constexpr size_t at_once = groups_in<Lanes>;
   const size_t groups = range.end - range.first;
   const size_t length = groups / (stretches * at_once) * at_once;
   for (size_t n = 0; n < length; n += at_once) {
-    for (size_t stretch = 0; stretch < stretches; ++stretch) store_at(Wide{}, stretch * length + n);
+    for (size_t stretch = 0; stretch < stretches; ++stretch)
+      store_at(Lanes{}, stretch * length + n);
   }
   for (size_t n = stretches * length; n < groups; ++n) store_at(Float4{}, n);
 }

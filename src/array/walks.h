@@ -127,19 +127,21 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
 }
 
 // With a pitch that is a power of two, neighbouring rows compete for the same few cache sets. Four
-// stretches of the line, far apart, take turns so that their loads can overlap.
+// stretches of the line, far apart, take turns so that their loads can overlap. A walk down a
+// column is worse off: all its texels fall in one or two sets, and a line must stay there until
+// both the rows that it serves are blended. It goes one group at a time, so that few lines are in
+// flight at once.
 template <Layout layout>
 void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                             const Destination<layout>& out, GroupRange inside) {
-  constexpr size_t stretches = 4;
   const ptrdiff_t stride = texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step));
   const RunState run = run_state(image, stride, x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-  if (x.reach == 0) {
-    blend_rows<StridedByteKernel<>, clamp_none, stretches>(out, inside, run, rows);
-  } else {
-    blend_rows<StridedPairKernel, clamp_none, stretches>(out, inside, run, rows);
-  }
+  const auto run_kernel = [&]<class Kernel>(Kernel) {
+    if (x.step == 0) return blend_rows<Kernel, clamp_none, 1, Float4>(out, inside, run, rows);
+    blend_rows<Kernel, clamp_none, 4>(out, inside, run, rows);
+  };
+  x.reach == 0 ? run_kernel(StridedByteKernel<>{}) : run_kernel(StridedPairKernel{});
 }
 
 // The interior run lies between groups that go to the four-wide read. Under clamp to border, the
