@@ -32,6 +32,12 @@ using ConvertPixel = void(const float* colour, std::uint8_t* dst, const void* wr
 // Four pixels; lane k of `x`, `y` and `z` belongs to pixel k. A read returns four vectors, in xmm0
 // to xmm3 (SSE3, SSE41) or in ymm0 and ymm1 (AVX10). These types can name only the first register,
 // so call a read through `call_read4`.
+//
+// An AVX10 read returns with the upper halves of the ymm registers in use, as it must. A caller
+// compiled without AVX has to run `vzeroupper` once it has taken the results, as `call_read4` does:
+// otherwise its next SSE instruction, and every call after it, pays for two changes of the
+// processor's vector state. Without it, a scatter of four-wide reads took 35 ns a pixel instead of
+// 4 on a Zen 3 core.
 template <class FirstRegister>
 using Read4In2D = FirstRegister(const ImageDescriptor* image, Float4 x, Float4 y);
 template <class FirstRegister>
@@ -49,6 +55,12 @@ using Float8InMemory = Float4Pair;
 using Float8InMemory = const Float4Pair&;
 #endif
 
+// Build each eight-lane argument whole: load it from memory that was written well before, or join
+// two halves held in registers. Lanes stored one at a time and then loaded as one vector make the
+// load wait until every store has reached the cache. On a Zen 3 core, a scatter of eight-wide
+// reads whose arguments were stored lane by lane took 1.9 times as long, in every build; stored in
+// two halves, 1.1 times.
+//
 // Eight pixels; `Lanes` is Float8 for the AVX10 build and Float8InMemory for the others. A read
 // fills the 32 floats of `result`, aligned to 16 bytes (AVX10: 32), and returns `result`. In a
 // pixel-major write, argument k carries pixel k in its low half and pixel k + 4 in its high half;
