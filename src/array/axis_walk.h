@@ -42,15 +42,20 @@ struct AxisWalk {
 };
 
 // Whether the origin and every texel index of a line's groups are signed 32-bit numbers on this
-// axis. `origin` is the pair of the line's origin. Doubles are exact wherever the answer is close.
+// axis. `origin` is the pair of the line's origin, and the step is a whole number of at most 2^31.
+// Integers keep this exact, and cheap.
 template <int axis>
 bool fits_32_bits(const Line& line, const LinearPair& origin) {
-  const auto fits = [&](double element_number) {
-    const double moved = double{line.step[axis]} * element_number;
-    return origin.first[axis] + moved >= -0x1p31 && origin.second[axis] + moved < 0x1p31;
+  const int64_t step = to_int(line.step)[axis];
+  const auto fits = [&](int64_t element_number) {
+    // So far out, any step but 0 leaves the range; nearer in, the product cannot overflow.
+    constexpr int64_t far = int64_t{1} << 32;
+    if (element_number <= -far || element_number >= far) return step == 0;
+    const int64_t moved = step * element_number;
+    return origin.first[axis] + moved >= INT32_MIN && origin.second[axis] + moved <= INT32_MAX;
   };
-  return abs(line.origin)[axis] < 0x1p31f && fits(line.start) &&
-         fits(line.start + 4 * double(line.group_count()) - 1);
+  const auto groups = int64_t(min<uint64_t>(line.group_count(), uint64_t{1} << 32));
+  return abs(line.origin)[axis] < 0x1p31f && fits(line.start) && fits(line.start + 4 * groups - 1);
 }
 
 template <int axis>
