@@ -150,6 +150,7 @@ run_checks() {
   local name
   for name in "$@"; do
     [[ " ${all_checks[*]} " == *" $name "* ]] && continue
+    echo "dev: unknown check '$name'" >&2
     echo "usage: ./dev check [NAME...], where a NAME is one of: ${all_checks[*]}" >&2
     exit 2
   done
