@@ -95,14 +95,23 @@ check_lint() {
     sed '/warnings\? generated/d'
 }
 
-# Fails unless the command fails with exactly one line to say why.
+# refuses FILE COMMAND...: fails unless the command fails with exactly one line, which names FILE.
 refuses() {
-  local output
-  if output=$("$@" 2>&1) || [[ $output != contact_sheet:* || $output == *$'\n'* ]]; then
-    echo "expected one line and a failure from: $*" "$output"
+  local file=$1 output
+  shift
+  if output=$("$@" 2>&1) || [[ $output != contact_sheet:*"$file"* || $output == *$'\n'* ]]; then
+    echo "expected one line that names $file, and a failure, from: $*" "$output"
     return 1
   fi
   echo "$output"
+}
+
+# A grey PNG whose header claims 1000000 x 1000000 pixels, with no image data.
+huge_png() {
+  printf '\x89PNG\r\n\x1a\n'
+  printf '\0\0\0\x0dIHDR\0\x0f\x42\x40\0\x0f\x42\x40\x08\0\0\0\0\x79\x06\x67\xa1' # and its CRC
+  printf '\0\0\0\0IDAT\x35\xaf\x06\x1e'
+  printf '\0\0\0\0IEND\xae\x42\x60\x82'
 }
 
 check_example() {
@@ -110,10 +119,12 @@ check_example() {
   tree example g++ Release -DBUILD_TESTING=OFF -DPELMO_EXAMPLE=ON
   local program=$tree/examples/contact_sheet
   "$program" -o "$tree/pattern.png"
-  "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
-  refuses "$program" "$root/README.md"
-  refuses "$program" -o "$tree/no/such/folder.png"
-  PELMO_LIBRARY=$root/README.md refuses "$program"
+  PELMO_LIBRARY= "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
+  huge_png >"$tree/huge.png"
+  refuses "$root/README.md" "$program" "$root/README.md"
+  refuses "$tree/huge.png" "$program" "$tree/huge.png"
+  refuses "$tree/no/such/folder.png" "$program" -o "$tree/no/such/folder.png"
+  PELMO_LIBRARY=$root/README.md refuses "$root/README.md" "$program"
 }
 
 # Builds the README's program against an installed copy, with each compiler and in both ways.
