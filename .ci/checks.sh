@@ -134,6 +134,11 @@ check_install() {
   local outside compiler
   outside=$(mktemp -d)
   cmake --install "$tree" --prefix "$outside" >/dev/null
+  # Programs record the major version, and the usual links lead from it to the file.
+  readelf --dynamic "$outside/lib/libpelmo.so" | grep -F 'Library soname: [libpelmo.so.1]'
+  [[ $(readlink "$outside/lib/libpelmo.so") == libpelmo.so.1 &&
+    $(readlink "$outside/lib/libpelmo.so.1") == libpelmo.so.1.0.0 ]] ||
+    { ls -l "$outside/lib" && return 1; }
   sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
 
   for compiler in g++ clang++; do
