@@ -1,6 +1,6 @@
 # The checks of `./dev check`, which sources this file. Each function check_NAME is one of them.
 
-all_checks=(lint gcc clang sanitizers 32bit packager example install bench)
+all_checks=(lint gcc clang sanitizers 32bit packager example install subproject bench)
 
 # The oldest processor that each build is meant for: SSE3, SSE41 and AVX10.
 oldest_processors=(Opteron_G1 Penryn SandyBridge)
@@ -151,6 +151,20 @@ check_install() {
       $(PKG_CONFIG_PATH=$outside/lib/pkgconfig pkg-config --cflags --libs pelmo)
     LD_LIBRARY_PATH=$outside/lib "$outside/first_pixel" | grep -Fx 0.50
   done
+  rm -r "$outside"
+}
+
+# Builds the README's program in a project that holds pelmo as a subdirectory, where GoogleTest is
+# missing; the project itself checks that pelmo leaves its build type alone and builds nothing else.
+check_subproject() {
+  echo "--- subproject"
+  local outside
+  outside=$(mktemp -d)
+  sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
+  cmake -S "$root/tests/subproject" -B "$outside/build" --no-warn-unused-cli -DPELMO_SOURCE="$root" \
+    -DSOURCE="$outside/first_pixel.cpp" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+  cmake --build "$outside/build" --parallel "$(nproc)" >/dev/null
+  "$outside/build/first_pixel" | grep -Fx 0.50
   rm -r "$outside"
 }
 
