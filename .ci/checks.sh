@@ -119,13 +119,16 @@ check_example() {
   tree example g++ Release -DBUILD_TESTING=OFF -DPELMO_EXAMPLE=ON
   local program=$tree/examples/contact_sheet
   "$program" -o "$tree/pattern.png"
-  PELMO_LIBRARY= "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
+  PELMO_LIBRARY='' "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
   huge_png >"$tree/huge.png"
   refuses "$root/README.md" "$program" "$root/README.md"
   refuses "$tree/huge.png" "$program" "$tree/huge.png"
   refuses "$tree/no/such/folder.png" "$program" -o "$tree/no/such/folder.png"
   PELMO_LIBRARY=$root/README.md refuses "$root/README.md" "$program"
 }
+
+# Writes the README's program to a file.
+readme_program() { sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$1"; }
 
 # Builds the README's program against an installed copy, with each compiler and in both ways.
 check_install() {
@@ -139,7 +142,7 @@ check_install() {
   [[ $(readlink "$outside/lib/libpelmo.so") == libpelmo.so.1 &&
     $(readlink "$outside/lib/libpelmo.so.1") == libpelmo.so.1.0.0 ]] ||
     { ls -l "$outside/lib" && return 1; }
-  sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
+  readme_program "$outside/first_pixel.cpp"
 
   for compiler in g++ clang++; do
     cmake -S "$root/tests/install" -B "$outside/$compiler" -DCMAKE_CXX_COMPILER=$compiler \
@@ -160,7 +163,7 @@ check_subproject() {
   echo "--- subproject"
   local outside
   outside=$(mktemp -d)
-  sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
+  readme_program "$outside/first_pixel.cpp"
   cmake -S "$root/tests/subproject" -B "$outside/build" --no-warn-unused-cli -DPELMO_SOURCE="$root" \
     -DSOURCE="$outside/first_pixel.cpp" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
   cmake --build "$outside/build" --parallel "$(nproc)" >/dev/null
