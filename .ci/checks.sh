@@ -1,6 +1,6 @@
 # The checks of `./dev check`, which sources this file. Each function check_NAME is one of them.
 
-all_checks=(lint gcc clang sanitizers 32bit packager example install bench)
+all_checks=(lint gcc clang sanitizers 32bit packager example install subproject bench)
 
 # The oldest processor that each build is meant for: SSE3, SSE41 and AVX10.
 oldest_processors=(Opteron_G1 Penryn SandyBridge)
@@ -95,14 +95,23 @@ check_lint() {
     sed '/warnings\? generated/d'
 }
 
-# Fails unless the command fails with exactly one line to say why.
+# refuses FILE COMMAND...: fails unless the command fails with exactly one line, which names FILE.
 refuses() {
-  local output
-  if output=$("$@" 2>&1) || [[ $output != contact_sheet:* || $output == *$'\n'* ]]; then
-    echo "expected one line and a failure from: $*" "$output"
+  local file=$1 output
+  shift
+  if output=$("$@" 2>&1) || [[ $output != contact_sheet:*"$file"* || $output == *$'\n'* ]]; then
+    echo "expected one line that names $file, and a failure, from: $*" "$output"
     return 1
   fi
   echo "$output"
+}
+
+# A grey PNG whose header claims 1000000 x 1000000 pixels, with no image data.
+huge_png() {
+  printf '\x89PNG\r\n\x1a\n'
+  printf '\0\0\0\x0dIHDR\0\x0f\x42\x40\0\x0f\x42\x40\x08\0\0\0\0\x79\x06\x67\xa1' # and its CRC
+  printf '\0\0\0\0IDAT\x35\xaf\x06\x1e'
+  printf '\0\0\0\0IEND\xae\x42\x60\x82'
 }
 
 check_example() {
@@ -110,11 +119,16 @@ check_example() {
   tree example g++ Release -DBUILD_TESTING=OFF -DPELMO_EXAMPLE=ON
   local program=$tree/examples/contact_sheet
   "$program" -o "$tree/pattern.png"
-  "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
-  refuses "$program" "$root/README.md"
-  refuses "$program" -o "$tree/no/such/folder.png"
-  PELMO_LIBRARY=$root/README.md refuses "$program"
+  PELMO_LIBRARY='' "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
+  huge_png >"$tree/huge.png"
+  refuses "$root/README.md" "$program" "$root/README.md"
+  refuses "$tree/huge.png" "$program" "$tree/huge.png"
+  refuses "$tree/no/such/folder.png" "$program" -o "$tree/no/such/folder.png"
+  PELMO_LIBRARY=$root/README.md refuses "$root/README.md" "$program"
 }
+
+# Writes the README's program to a file.
+readme_program() { sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$1"; }
 
 # Builds the README's program against an installed copy, with each compiler and in both ways.
 check_install() {
@@ -123,7 +137,12 @@ check_install() {
   local outside compiler
   outside=$(mktemp -d)
   cmake --install "$tree" --prefix "$outside" >/dev/null
-  sed -n '/^```cpp$/,/^```$/{/^```/!p}' "$root/README.md" >"$outside/first_pixel.cpp"
+  # Programs record the major version, and the usual links lead from it to the file.
+  readelf --dynamic "$outside/lib/libpelmo.so" | grep -F 'Library soname: [libpelmo.so.1]'
+  [[ $(readlink "$outside/lib/libpelmo.so") == libpelmo.so.1 &&
+    $(readlink "$outside/lib/libpelmo.so.1") == libpelmo.so.1.0.0 ]] ||
+    { ls -l "$outside/lib" && return 1; }
+  readme_program "$outside/first_pixel.cpp"
 
   for compiler in g++ clang++; do
     cmake -S "$root/tests/install" -B "$outside/$compiler" -DCMAKE_CXX_COMPILER=$compiler \
@@ -135,6 +154,20 @@ check_install() {
       $(PKG_CONFIG_PATH=$outside/lib/pkgconfig pkg-config --cflags --libs pelmo)
     LD_LIBRARY_PATH=$outside/lib "$outside/first_pixel" | grep -Fx 0.50
   done
+  rm -r "$outside"
+}
+
+# Builds the README's program in a project that holds pelmo as a subdirectory, where GoogleTest is
+# missing; the project itself checks that pelmo leaves its build type alone and builds nothing else.
+check_subproject() {
+  echo "--- subproject"
+  local outside
+  outside=$(mktemp -d)
+  readme_program "$outside/first_pixel.cpp"
+  cmake -S "$root/tests/subproject" -B "$outside/build" --no-warn-unused-cli -DPELMO_SOURCE="$root" \
+    -DSOURCE="$outside/first_pixel.cpp" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+  cmake --build "$outside/build" --parallel "$(nproc)" >/dev/null
+  "$outside/build/first_pixel" | grep -Fx 0.50
   rm -r "$outside"
 }
 
@@ -150,6 +183,7 @@ run_checks() {
   local name
   for name in "$@"; do
     [[ " ${all_checks[*]} " == *" $name "* ]] && continue
+    echo "dev: unknown check '$name'" >&2
     echo "usage: ./dev check [NAME...], where a NAME is one of: ${all_checks[*]}" >&2
     exit 2
   done

@@ -32,10 +32,19 @@ Picture test_pattern() {
   return picture;
 }
 
+// The most pixels that we load: a header may claim far more memory than the machine has.
+constexpr std::uint64_t max_pixels = std::uint64_t(1) << 28;  // 256 MiB, such as 16384 x 16384
+
 Picture load_png(const std::string& path) {
   png_image png = {};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str())) {
+    if (std::uint64_t(png.width) * png.height > max_pixels) {
+      png_image_free(&png);
+      throw std::runtime_error("cannot read " + path + ": " + std::to_string(png.width) + " x " +
+                               std::to_string(png.height) + " pixels is more than the " +
+                               std::to_string(max_pixels) + " that this example loads");
+    }
     png.format = PNG_FORMAT_GRAY;
     Picture picture(int(png.width), int(png.height));
     if (png_image_finish_read(&png, nullptr, picture.texels.data(), 0, nullptr)) return picture;

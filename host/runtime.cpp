@@ -13,7 +13,7 @@ constexpr WriteConstants write_constants;
 
 const char* library_path() {
   const char* chosen = std::getenv("PELMO_LIBRARY");
-  return chosen ? chosen : PELMO_BUILT_LIBRARY;
+  return chosen && *chosen ? chosen : PELMO_BUILT_LIBRARY;  // dlopen("") would open this program
 }
 
 void* loaded(void* result) {

@@ -20,8 +20,9 @@ Build best_build();
 // The loaded library and the two tables of one build.
 class Library {
  public:
-  // Loads the file that PELMO_LIBRARY names in the environment, or else the one built with this
-  // program. Throws std::runtime_error, with a one-line reason, if it does not load.
+  // Loads the file that PELMO_LIBRARY names in the environment or, where it is unset or empty, the
+  // one built with this program. Throws std::runtime_error, with a one-line reason, if it does not
+  // load.
   explicit Library(Build build = best_build());
 
   Build build() const { return build_; }
