@@ -15,12 +15,21 @@
 namespace pelmo::bench {
 namespace {
 
+// The model name, with the family and model numbers that tell one core design from another.
 std::string processor_name() {
   std::ifstream info("/proc/cpuinfo");
-  for (std::string line; std::getline(info, line);) {
-    if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
+  std::string name, family, model;
+  const auto take = [](std::string& field, const std::string& line, std::string_view key) {
+    if (field.empty() && line.starts_with(key)) field = line.substr(line.find(':') + 2);
+  };
+  for (std::string line;
+       (name.empty() || family.empty() || model.empty()) && std::getline(info, line);) {
+    take(name, line, "model name");
+    take(family, line, "cpu family");
+    take(model, line, "model\t");
   }
-  return "an unknown processor";
+  if (name.empty()) return "an unknown processor";
+  return family.empty() ? name : name + " (family " + family + ", model " + model + ")";
 }
 
 std::string contestant(Build build, Layout layout) {
