@@ -63,7 +63,7 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
     }
   } while (filled == batch_size);
 
-  if (groups_in < Wide >> 1 && cursor.groups_left() == 1) {
+  if (groups_in<Wide> == 2 && cursor.groups_left() == 1) {
     typename Gather::template Taps<Float4> taps;
     if (!gather.address(cursor.points(), taps)) return;
     out.store(cursor.group(), gather.sample(taps));
