@@ -16,7 +16,6 @@ struct GroupRange {
 // range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
 template <size_t stretches = 1, class Lanes = Wide, Layout layout, class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
-  if (range.first >= range.end) return;  // a zero fill would still call the C library
   const auto store_at = [&](auto lanes, size_t n) {
     out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
   };
@@ -24,14 +23,16 @@ void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_fr
   const size_t groups = range.end - range.first;
   const size_t length = groups / (stretches * at_once) * at_once;
   for (size_t n = 0; n < length; n += at_once) {
-    for (size_t stretch = 0; stretch < stretches; ++stretch)
+    for (size_t stretch = 0; stretch < stretches; ++stretch) {
       store_at(Lanes{}, stretch * length + n);
+    }
   }
   for (size_t n = stretches * length; n < groups; ++n) store_at(Float4{}, n);
 }
 
 template <Layout layout>
 void fill(const Destination<layout>& out, GroupRange range, Float4 value) {
+  if (range.first >= range.end) return;  // a zero fill would still call the C library
   sweep(out, range, [=]<class F>(F, ptrdiff_t) { return in_each_group<F>(value); });
 }
 

@@ -35,8 +35,9 @@ template <Shape shape, SamplerIndex sampler>
 LinearPair locate(const ImageDescriptor& image, Float4 coord) {
   LinearPair pair =
       linear_pair<sampler.address_mode>(axis_coord<sampler>(coord, image.size), image.max_index);
-  if constexpr (shape == Shape::image_1d)
+  if constexpr (shape == Shape::image_1d) {
     pair.first = blend_lane<1>(pair.first, max(pair.first, Int4{}));
+  }
   if constexpr (shape == Shape::array_1d) pair.first = with_lane<1>(pair.first, 0);
   if constexpr (is_array<shape>) pair.first = with_layer(image, pair.first, coord);
   return pair;
