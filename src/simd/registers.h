@@ -29,12 +29,15 @@ namespace {
 // - thread sanitizing calls __tsan_func_exit. GCC leaves that out under `no_sanitize("thread")`;
 //   Clang keeps it there for its stack traces, and leaves it out only under
 //   `disable_sanitizer_instrumentation`, which turns off every sanitizer in the function;
-// - address sanitizing may free a fake stack frame.
+// - address sanitizing may free a fake stack frame;
+// - Clang's -fxray-instrument leaves room at each return for a jump to a handler, which keeps only
+//   the first two registers, and only their lower halves.
 // So the sanitizers check no memory access of a four-wide read, except in what GCC then declines to
 // inline into it.
 #ifdef __clang__
-#define PELMO_IN_REGISTERS \
-  __attribute__((no_instrument_function, disable_sanitizer_instrumentation)) Wide
+#define PELMO_IN_REGISTERS                                                  \
+  __attribute__((no_instrument_function, disable_sanitizer_instrumentation, \
+                 xray_never_instrument)) Wide
 #else
 #define PELMO_IN_REGISTERS \
   __attribute__((no_instrument_function, no_sanitize("address", "thread"))) Wide
