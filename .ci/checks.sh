@@ -48,13 +48,29 @@ optimised_and_debug() {
 check_gcc() { optimised_and_debug g++; }
 check_clang() { optimised_and_debug clang++; }
 
+# Thread sanitizing and function instrumentation call out on the way back from a function, where
+# the four-wide reads have their results in registers. Optimised code shows it: it clears the upper
+# halves before the call.
 check_sanitizers() {
   need libclang-rt-dev
-  local compiler
+  local compiler tests
   for compiler in g++ clang++; do
     tree "$compiler-sanitizers" $compiler Debug \
       -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all"
     test_tree
+
+    if $compiler -fsanitize=thread -x c++ - -o /dev/null <<<'int main() {}' 2>/dev/null; then
+      tree "$compiler-thread" $compiler Release -DCMAKE_CXX_FLAGS=-fsanitize=thread
+      test_tree
+    else
+      echo "--- $compiler-thread: skipped, $compiler cannot link a program with -fsanitize=thread"
+    fi
+
+    tree "$compiler-Release" $compiler Release
+    tests=$tree
+    tree "$compiler-instrumented" $compiler Release -DBUILD_TESTING=OFF \
+      -DCMAKE_CXX_FLAGS=-finstrument-functions
+    PELMO_LIBRARY=$tree/libpelmo.so summarized 'tests passed|Skipped' run_tests "$tests"
   done
 }
 

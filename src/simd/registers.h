@@ -19,9 +19,29 @@ namespace {
 //
 // `return_in_registers` leaves r0 to r3 in the first vector registers and gives back the first of
 // them, which the entry point must return at once. The empty asm statement pins the others, and a
-// plain epilogue touches no vector register. To keep it plain, the build turns
-// -fzero-call-used-regs off, and such an entry point declares its result as PELMO_IN_REGISTERS.
-#define PELMO_IN_REGISTERS __attribute__((no_sanitize_address)) Wide
+// plain epilogue touches no vector register. A call after it would lose them: the compiler keeps
+// only the first one across it, and clears the upper halves before it. The build turns
+// -fzero-call-used-regs off, and such an entry point declares its result as PELMO_IN_REGISTERS,
+// which opts it out of the instrumentation that calls out on the way back:
+// - -finstrument-functions, or Clang's -finstrument-functions-after-inlining, calls an exit hook;
+//   the first does so, in both compilers, for each inlined function as well, so
+//   `return_in_registers` opts out too;
+// - thread sanitizing calls __tsan_func_exit. GCC leaves that out under `no_sanitize("thread")`;
+//   Clang keeps it there for its stack traces, and leaves it out only under
+//   `disable_sanitizer_instrumentation`, which turns off every sanitizer in the function;
+// - address sanitizing may free a fake stack frame;
+// - Clang's -fxray-instrument leaves room at each return for a jump to a handler, which keeps only
+//   the first two registers, and only their lower halves.
+// So the sanitizers check no memory access of a four-wide read, except in what GCC then declines to
+// inline into it.
+#ifdef __clang__
+#define PELMO_IN_REGISTERS                                                  \
+  __attribute__((no_instrument_function, disable_sanitizer_instrumentation, \
+                 xray_never_instrument)) Wide
+#else
+#define PELMO_IN_REGISTERS \
+  __attribute__((no_instrument_function, no_sanitize("address", "thread"))) Wide
+#endif
 
 #ifdef __AVX__
 
@@ -47,7 +67,8 @@ inline void store_spread(float* to, Float8 v) {
   store(to + 16, spread_twin_halves(_mm256_permute2f128_ps(v, v, 0x11)));
 }
 
-[[gnu::always_inline]] inline Wide return_in_registers(const FourVectors& v) {
+[[gnu::always_inline, gnu::no_instrument_function]] inline Wide return_in_registers(
+    const FourVectors& v) {
   const Float8 v01 = v.r01, v23 = v.r23;
   register Float8 r01 asm("ymm0") = v01;
   register Float8 r23 asm("ymm1") = v23;
@@ -110,7 +131,8 @@ inline void store(float* to, const FourVectors& v) {
   _mm_store_ps(to + 12, v.r3);
 }
 
-[[gnu::always_inline]] inline Wide return_in_registers(const FourVectors& v) {
+[[gnu::always_inline, gnu::no_instrument_function]] inline Wide return_in_registers(
+    const FourVectors& v) {
   const Float4 v0 = v.r0, v1 = v.r1, v2 = v.r2, v3 = v.r3;
   register Float4 r0 asm("xmm0") = v0;
   register Float4 r1 asm("xmm1") = v1;
