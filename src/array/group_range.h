@@ -16,6 +16,7 @@ struct GroupRange {
 // range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
 template <size_t stretches = 1, class Lanes = Wide, Layout layout, class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
+  if (range.first >= range.end) return;  // a zero fill would still call the C library
   const auto store_at = [&](auto lanes, size_t n) {
     out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
   };
@@ -32,7 +33,6 @@ void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_fr
 
 template <Layout layout>
 void fill(const Destination<layout>& out, GroupRange range, Float4 value) {
-  if (range.first >= range.end) return;  // a zero fill would still call the C library
   sweep(out, range, [=]<class F>(F, ptrdiff_t) { return in_each_group<F>(value); });
 }
 

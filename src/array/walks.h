@@ -100,7 +100,9 @@ size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const 
 
   const size_t end = sliding_window_end<direction, mode, layout>(x, y, inside);
   run_kernel(SlidingWindowKernel<direction>{}, {inside.first, min(end, inside.end)});
-  if (end > inside.end) run_kernel(SlidingWindowEndKernel<direction, mode>{}, {inside.end, end});
+  if constexpr (layout == Layout::transposed) {  // the only layout that goes past the interior
+    if (end > inside.end) run_kernel(SlidingWindowEndKernel<direction, mode>{}, {inside.end, end});
+  }
   return end;
 }
 
