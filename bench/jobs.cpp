@@ -203,7 +203,6 @@ Workload::Workload() : in_rows{}, out{} {
   array_1d = host::describe_image(texels.data(), {image_size, 1, 16}, image_size, image_size);
   volume = host::describe_image(texels.data(), {image_size, image_size - 16, 16}, image_size,
                                 image_size);
-  array_2d = volume;
 }
 
 const ImageDescriptor& Workload::image_of(const Job& job) const {
@@ -211,7 +210,7 @@ const ImageDescriptor& Workload::image_of(const Job& job) const {
     case Image::flat_wide_pitch: return flat_wide_pitch;
     case Image::row_1d: return row_1d;
     case Image::array_1d: return array_1d;
-    case Image::array_2d: return array_2d;
+    case Image::array_2d:
     case Image::volume: return volume;
     case Image::flat: break;
   }

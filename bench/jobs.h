@@ -78,7 +78,7 @@ struct Workload {
   Points in_rows, scattered, on_rows, on_row_0;
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
   alignas(64) std::array<float, std::size_t{4} * line_length> out;  // one line, reused
-  ImageDescriptor flat, flat_wide_pitch, row_1d, array_1d, array_2d, volume;
+  ImageDescriptor flat, flat_wide_pitch, row_1d, array_1d, volume;  // a volume serves as a 2D array
 };
 
 // One run of a job. Empty if the contestant has no such operation.

@@ -34,24 +34,24 @@ constexpr int axis_count = shape == Shape::image_3d                             
                            : shape == Shape::image_1d || shape == Shape::array_1d ? 1
                                                                                   : 2;
 
+// Bytes from a texel to the one `i` further along `axis`.
+template <int axis>
+ptrdiff_t axis_offset(const ImageDescriptor& image, ptrdiff_t i) {
+  return axis == 0 ? i : i * ptrdiff_t(axis == 1 ? image.row_pitch : image.slice_pitch);
+}
+
 inline ptrdiff_t texel_offset(const ImageDescriptor& image, ptrdiff_t i, ptrdiff_t j) {
-  return i + j * ptrdiff_t(image.row_pitch);
+  return axis_offset<0>(image, i) + axis_offset<1>(image, j);
 }
 
 template <Shape shape>
 ptrdiff_t texel_offset(const ImageDescriptor& image, Int4 index) {
   const ptrdiff_t in_slice = texel_offset(image, index[0], index[1]);
   if constexpr (shape == Shape::image_3d || is_array<shape>) {
-    return in_slice + index[2] * ptrdiff_t(image.slice_pitch);
+    return in_slice + axis_offset<2>(image, index[2]);
   } else {
     return in_slice;
   }
-}
-
-// Bytes from a texel to the one `i` further along `axis`.
-template <int axis>
-ptrdiff_t axis_offset(const ImageDescriptor& image, ptrdiff_t i) {
-  return axis == 0 ? i : i * ptrdiff_t(axis == 1 ? image.row_pitch : image.slice_pitch);
 }
 
 // The same for a texel inside the image, whose indices need no sign extension.
