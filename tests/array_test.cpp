@@ -1,6 +1,7 @@
 // The array reads and the row writes.
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <climits>
 
@@ -91,18 +92,30 @@ Line random_line(Random& random, const FencedImage& image) {
   const auto whole = [&] {
     return float(random.pick({1, 1, 1, 2, 3, 0, 7}) * random.pick({1, -1}));
   };
-  const auto fractional = [&] { return random.pick({random.real(-2.2f, 2.2f), 1.99f, 0.25f}); };
-  switch (random.between(0, 7)) {
+  // Exact fractions of a texel from a centre land on other centres now and then.
+  const auto rational = [&] { return random.pick({0.5f, -0.5f, 0.25f, 0.125f, 0.1f, 1.5f}); };
+  const auto fractional = [&] {
+    return random.pick({random.real(-2.2f, 2.2f), 1.99f, 0.25f, rational()});
+  };
+  const auto tiny = [&] { return random.pick({6e-17f, 0x1p-12f, -0x1p-12f}); };
+  switch (random.between(0, 9)) {
     case 0: line.step = {whole(), whole()}; break;
     case 1: line.step = {fractional(), random.real(-0.3f, 0.3f)}; break;
     case 2: line.step = {fractional(), 0}; break;
     case 3: line.step = {1, 0}; break;
+    case 4: line.step = {rational(), random.pick({0.0f, rational(), whole()})}; break;
+    case 5:
+      line.step = random.one_in(2) ? std::array{tiny(), whole()} : std::array{whole(), tiny()};
+      break;
     default: line.step = {whole(), 0};
   }
   const int tied = line.start + random.between(0, int(line.count) - 1);
+  const bool on_centres = random.one_in(4);  // the tied element, on one axis or both
   for (int a : {0, 1}) {
     const int margin = random.pick({0, 0, 1, 6});
-    line.origin[a] = random.position(image.extent(a), margin) - line.step[a] * float(tied);
+    float position = random.position(image.extent(a), margin);
+    if (on_centres && (a == 0 || random.one_in(2))) position = std::floor(position) + 0.5f;
+    line.origin[a] = position - line.step[a] * float(tied);
   }
   return line;
 }
@@ -129,7 +142,12 @@ TEST_P(Array, ReadsMatchTheReference) {
       for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(60)); ++seed) {
         Random random(seed);
         const int longest = seed % 5 ? 40 : 300;
-        FencedImage image({random.between(1, longest), random.between(1, longest / 2)}, random);
+        // Extents that are powers of two scale normalized coordinates exactly.
+        const auto extent = [&](int most) {
+          return seed % 3 ? random.between(1, most)
+                          : 1 << random.between(0, std::bit_width(unsigned(most)) - 1);
+        };
+        FencedImage image({extent(longest), extent(longest / 2)}, random);
         if (seed % 4 == 0) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
         image.descriptor.size[2] = nan;
         image.descriptor.slice_pitch = -1;

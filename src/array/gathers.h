@@ -83,17 +83,18 @@ struct BilinearGather {
     const InteriorAxis y =
         interior_axis<sampler>(points.y, leading<F>(plane.height), leading<F>(plane.last_row));
     taps = {x.first, y.first, x.weight, y.weight};
-    return all(x.holds & y.holds) && (paired_runs == PairedRuns::taken || !may_be_paired(taps));
+    return all(x.inside & y.inside) && (paired_runs == PairedRuns::taken || !may_be_paired(taps));
   }
 
   template <class F>
   F sample(const Taps<F>& taps) const {
     const auto row = [&](size_t below) {
       const auto left_texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]) + below; };
-      return scaled_blend(gather_pairs<F>(left_texel), taps.x_weight,
-                          leading<F>(plane.unorm_scale));
+      return centred_blend(gather_pairs<F>(left_texel), taps.x_weight,
+                           leading<F>(plane.unorm_scale));
     };
-    return lerp(row(0), row(plane.row_pitch), taps.y_weight);
+    const F upper = row(0);
+    return lerp(upper, centred(row(plane.row_pitch), upper, taps.y_weight), taps.y_weight);
   }
 
   // Whether some group ends six columns to the right of where it starts.
@@ -124,7 +125,7 @@ struct RowPairGather {
     const InteriorAxis x =
         interior_axis<sampler>(points.x, leading<F>(plane.width), leading<F>(plane.last_column));
     taps = {x.first, x.weight};
-    return all(x.holds);
+    return all(x.inside);
   }
 
   template <class F>
@@ -132,8 +133,8 @@ struct RowPairGather {
     const auto row = [&](uint32_t j) {
       const Byte* const texels = plane.texel(0, j);
       const auto left_texel = [&](int n) { return texels + uint32_t(taps.i[n]); };
-      return scaled_blend(gather_pairs<F>(left_texel), taps.x_weight,
-                          leading<F>(plane.unorm_scale));
+      return centred_blend(gather_pairs<F>(left_texel), taps.x_weight,
+                           leading<F>(plane.unorm_scale));
     };
     const F upper = row(first_row);
     return first_row == second_row ? upper : lerp(upper, row(second_row), splat<F>(y_weight));

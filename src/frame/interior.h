@@ -1,10 +1,11 @@
-// The shortcut of every linear read. A point is interior if it lies off the texel centres, and the
-// texel before it and the next one both lie inside the image, on every axis. It then needs no clamp
-// and no fix-up, and each pair of texels is one 2-byte load.
+// The shortcut of every linear read. A point is interior if the texel at or before it and the next
+// one both lie inside the image, on every axis. It then needs no clamp and no fix-up, and each pair
+// of texels is one 2-byte load.
 //
-// A point on a centre is not interior: its pair is that one texel. Blending in the neighbour with
-// the weight 0.0 would change nothing but the sign of a zero texel under the downward rounding
-// mode, where the weight is −0.0, but that is enough to change its bits.
+// A point on a texel centre pairs that texel with itself, and its weight is 0.0, or −0.0 when
+// rounding down. Blending in the neighbour with that weight would change the sign of a zero result
+// in that mode, so the blend takes the first texel twice instead (`centred`), and every bit is what
+// the pair of one texel gives. The single-pixel and 3D reads keep to points off the centres.
 #pragma once
 
 #include "frame/addressing.h"
@@ -16,9 +17,12 @@ namespace {
 
 template <class F>
 struct InteriorAxis {
-  IntOf<F> holds;  // whether the point is interior; if not, the other two mean nothing
+  IntOf<F> inside;  // whether the point is interior; if not, the rest means nothing
+  IntOf<F> off_centre;
   IntOf<F> first;
   F weight;
+
+  IntOf<F> inside_off_centre() const { return inside & off_centre; }
 };
 
 template <SamplerIndex sampler, class F>
@@ -29,8 +33,22 @@ InteriorAxis<F> interior_axis(F c, F size, F max_index) {
   const auto [texel, weight, off_centre] = from_centre(axis_coord<unclamped>(c, size));
 
   const IntOf<F> in_range = (texel >= 0.0f) & (texel < max_index);
-  // With no address mode the extent is unknown, and the caller vouches for the texels needed.
-  return {mode == clamp_none ? off_centre : in_range & off_centre, truncate(texel), weight};
+  // With no address mode the caller vouches for the texels that a point off the centres needs.
+  return {mode == clamp_none ? in_range | off_centre : in_range, off_centre, truncate(texel),
+          weight};
+}
+
+// The right texels of interior pairs, or the left ones where the weight is 0.0: the pair of a
+// point on a centre is that texel twice.
+template <class F>
+F centred(F right, F left, F weight) {
+  return select(weight == 0.0f, left, right);
+}
+
+// The x blend of interior pairs, with the texels scaled first.
+template <class F>
+F centred_blend(const TexelPairs<F>& pairs, F weight, F unorm_scale) {
+  return scaled_blend({pairs.left, centred(pairs.right, pairs.left, weight)}, weight, unorm_scale);
 }
 
 // The same for one axis of four pixels.
@@ -48,10 +66,10 @@ Float4 interior_gather(const ImageDescriptor& image, Texel texel, Float4 x_weigh
   const auto [upper, lower] = two_groups([&]<class F>(F, int row) {
     const TexelPairs pairs =
         gather_pairs<F>([&](int n) { return texel(n % 4) + gather_offset(image, 0, row + n / 4); });
-    return scaled_blend(pairs, in_each_group<F>(x_weight),
-                        in_each_group<F>(read_constants(image).unorm_scale));
+    return centred_blend(pairs, in_each_group<F>(x_weight),
+                         in_each_group<F>(read_constants(image).unorm_scale));
   });
-  return lerp(upper, lower, y_weight);
+  return lerp(upper, centred(lower, upper, y_weight), y_weight);
 }
 
 }  // namespace

@@ -93,11 +93,11 @@ Float4 blend_anywhere(const ImageDescriptor& image, Float4 coord) {
 template <Shape shape, SamplerIndex sampler>
 Float4 read_linear(const ImageDescriptor& image, Float4 coord) {
   if constexpr (axis_count<shape> != 1) {
-    auto [holds, first, weight] =
-        interior_axis<sampler>(coord, image.size, to_float(image.max_index));
-    if (!outside_on_any_axis<shape>(~holds)) [[likely]] {
+    const InteriorAxis axes = interior_axis<sampler>(coord, image.size, to_float(image.max_index));
+    if (!outside_on_any_axis<shape>(~axes.inside_off_centre())) [[likely]] {
+      Int4 first = axes.first;
       if constexpr (is_array<shape>) first = with_layer(image, first, coord);
-      return blend_interior<shape>(image, first, weight);
+      return blend_interior<shape>(image, first, axes.weight);
     }
   }
   return blend_anywhere<shape, sampler>(image, coord);

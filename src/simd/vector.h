@@ -92,9 +92,20 @@ V keep_where(Mask mask, V v) {
   return V(mask & Mask(v));
 }
 
-template <class V>
-V select(Mask4 mask, V if_true, V if_false) {
-  return V((mask & Int4(if_true)) | (~mask & Int4(if_false)));
+// The lanes of `if_true` where the mask is true, of `if_false` elsewhere.
+template <class V, class Mask>
+V select(Mask mask, V if_true, V if_false) {
+#ifdef __SSE4_1__
+  if constexpr (sizeof(V) == sizeof(Float4)) {
+    return V(_mm_blendv_ps(Float4(if_false), Float4(if_true), Float4(mask)));
+  }
+#endif
+#ifdef __AVX__
+  if constexpr (sizeof(V) == sizeof(Float8)) {
+    return V(_mm256_blendv_ps(Float8(if_false), Float8(if_true), Float8(mask)));
+  }
+#endif
+  return V((mask & Mask(if_true)) | (~mask & Mask(if_false)));
 }
 
 // True in lane `lane` alone.

@@ -84,17 +84,18 @@ Float4 read4_2d_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y
   return gather_path<Texels::inside>(image, x, y);
 }
 
-// Interior points take a shortcut to the same values, unless they may be a paired run.
+// Interior points take a shortcut to the same values, unless they may be a paired run. The row
+// fast path takes only points off the centres, whose pairs are two texels.
 template <SamplerIndex sampler>
 Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
   const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
   const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
-  if (all(x.holds & y.holds)) [[likely]] {
+  if (all(x.inside & y.inside)) [[likely]] {
     const Int4 ramp = read_constants(image).lane_ramp;
     const auto in_one_row_apart_by = [&](Int4 columns) {
       return all(same_as_lane_0(y.first)) && all(same_as_lane_0(x.first - columns));
     };
-    if (in_one_row_apart_by(ramp)) {
+    if (in_one_row_apart_by(ramp) && all(x.off_centre & y.off_centre)) {
       return run_of_four_load(image, {x.first, x.first + 1, x.weight},
                               {y.first, y.first + 1, y.weight});
     }

@@ -49,7 +49,7 @@ Float4 read4_trilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_c
   const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
   const InteriorAxis y = interior_axis<sampler, 1>(image, y_coords);
   const InteriorAxis z = interior_axis<sampler, 2>(image, z_coords);
-  if (!all(x.holds & y.holds & z.holds)) {
+  if (!all(x.inside_off_centre() & y.inside_off_centre() & z.inside_off_centre())) {
     return read4_3d_by_pairs<sampler>(image, x_coords, y_coords, z_coords);
   }
 
