@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "host/eight_wide.h"
@@ -58,7 +59,10 @@ Run array_reads(const Job& job, EntryPoint entry, Layout layout, Workload& work)
   const Float4 step = Float4{job.step[0], job.step[1]} * unit;
   const std::size_t n = std::size_t(job.length);
   return for_every(n, n, [=, image = &work.image_of(job), out = work.out.data()](Place at) {
-    const Float4 origin = Float4{start_x, start_y + float(at.line)} * unit;
+    const float line = float(at.line);
+    const Float4 origin =
+        Float4{job.origin[0] + job.next_line[0] * line, job.origin[1] + job.next_line[1] * line} *
+        unit;
     if (layout == Layout::pixel_major) {
       entry.read_array(image, 0, n, out, origin, step);
     } else {
@@ -121,6 +125,16 @@ Run writes(const Job& job, EntryPoint entry, Build build, Layout layout, Workloa
   });
 }
 
+// An array read that a warp of the whole image would make, linear and clamped to the edge.
+Job warp(std::string_view name, Image image, std::array<float, 2> origin, std::array<float, 2> step,
+         std::array<float, 2> next_line, bool normalized = false) {
+  Job job = {name, Kind::array_read, linear_edge, step, 1, line_length, image};
+  job.sampler.normalized_coords = normalized;
+  job.origin = origin;
+  job.next_line = next_line;
+  return job;
+}
+
 // A single-pixel read of `family`, linear and clamped to the border.
 Job pixel(std::string_view name, Transposed::Slot family, Image image, Where where) {
   return {name, Kind::single_read, linear_border, {}, 0, line_length, image, where, family};
@@ -144,6 +158,15 @@ const std::vector<Job> jobs = {
     {"rotate-border", Kind::array_read, linear_border, {0.866f, 0.5f}, 0.9},
     {"rotate-repeat", Kind::array_read, linear_repeat, {0.866f, 0.5f}, 1.3},
     {"rotate-nearest", Kind::array_read, nearest_edge, {0.866f, 0.5f}, 0.5},
+    // What a runtime runs most: warps whose points fall on texel centres, and walks down columns
+    // whose rows share a few cache sets. The rotation takes its cosine and sine in double.
+    warp("rotate-90", flat, {1300.5f, 700.5f}, {float(std::cos(std::numbers::pi / 2)), 1},
+         {-1, float(std::cos(std::numbers::pi / 2))}),
+    warp("resize", flat, {0.5f, 0.5f}, {0.5f, 0}, {0, 0.5f}),
+    warp("resize-normalized", flat, {0.5f, 0.5f}, {0.5f, 0}, {0, 0.5f}, true),
+    warp("transpose-4096", flat_4096, {700.5f, 100.5f}, {0, 1}, {1, 0}),
+    warp("steep-8192", flat_8192, {700.5f, 100.5f}, {0x1p-12f, 1}, {1, 0}),
+    warp("down-2-8192", flat_8192, {700.5f, 100.5f}, {0, 2}, {1, 0}),
     // Short lines, where the cost of a call and of the ends of a line shows.
     {"line-4", Kind::array_read, linear_edge, {0.5f, 0}, 0, 4},
     {"line-12", Kind::array_read, linear_edge, {0.5f, 0}, 0, 12},
@@ -185,7 +208,10 @@ Workload::Workload() : in_rows{}, out{} {
   fill(scattered.z, 0.5f, 15);
   fill(colours, 0, 1);
   for (std::size_t j = 0; j < image_size; ++j) {
-    std::ranges::copy_n(&texels[j * image_size], image_size, &wide_texels[j * wide_pitch]);
+    const auto row = &texels[j * image_size];
+    std::ranges::copy_n(row, image_size, &wide_texels[j * wide_pitch]);
+    std::ranges::copy_n(row, image_size, &texels_4096[j * pitch_4096]);
+    std::ranges::copy_n(row, image_size, &texels_8192[j * pitch_8192]);
   }
   for (int line = 0; line < line_count; ++line) {
     for (int i = 0; i < line_length; ++i) {
@@ -199,6 +225,8 @@ Workload::Workload() : in_rows{}, out{} {
 
   flat = host::describe_image(texels.data(), {image_size, image_size}, image_size);
   flat_wide_pitch = host::describe_image(wide_texels.data(), {image_size, image_size}, wide_pitch);
+  flat_4096 = host::describe_image(texels_4096.data(), {image_size, image_size}, pitch_4096);
+  flat_8192 = host::describe_image(texels_8192.data(), {image_size, image_size}, pitch_8192);
   row_1d = host::describe_image(texels.data(), {image_size}, image_size);
   array_1d = host::describe_image(texels.data(), {image_size, 1, 16}, image_size, image_size);
   volume = host::describe_image(texels.data(), {image_size, image_size - 16, 16}, image_size,
@@ -208,6 +236,8 @@ Workload::Workload() : in_rows{}, out{} {
 const ImageDescriptor& Workload::image_of(const Job& job) const {
   switch (job.image) {
     case Image::flat_wide_pitch: return flat_wide_pitch;
+    case Image::flat_4096: return flat_4096;
+    case Image::flat_8192: return flat_8192;
     case Image::row_1d: return row_1d;
     case Image::array_1d: return array_1d;
     case Image::array_2d:

@@ -17,7 +17,8 @@ inline constexpr int pixel_count = line_count * line_length;
 // A pitch that is not a power of two, for the same image.
 inline constexpr int wide_pitch = image_size + 64;
 
-// Where the first line starts. Each of the others starts one row below the one before it.
+// Where the first line starts, unless a job says otherwise. Each of the others starts one row below
+// the one before it, unless a job says otherwise.
 inline constexpr float start_x = 700.3f, start_y = 100.8f;
 
 enum class Kind {
@@ -32,10 +33,22 @@ enum class Kind {
   floor
 };
 
-// The images that the jobs read. All but `flat_wide_pitch` share the texels of `flat`, whose rows
-// are the rows of `row_1d`, the layers of `array_1d`, and one row apart from slice to slice in
-// `volume` and `array_2d`.
-enum class Image { flat, flat_wide_pitch, row_1d, array_1d, array_2d, volume };
+// The images that the jobs read. The `flat_` ones hold the texels of `flat` with rows further
+// apart; the others share its texels: its rows are the rows of `row_1d`, the layers of `array_1d`,
+// and one row apart from slice to slice in `volume` and `array_2d`.
+enum class Image {
+  flat,
+  flat_wide_pitch,
+  flat_4096,
+  flat_8192,
+  row_1d,
+  array_1d,
+  array_2d,
+  volume
+};
+
+// The row pitch of each flat image.
+inline constexpr int pitch_4096 = 4096, pitch_8192 = 8192;
 
 // Where the points of a job lie.
 enum class Where {
@@ -56,6 +69,10 @@ struct Job {
   Where where = Where::in_rows;
   // The block of a single-pixel read.
   FunctionTableTransposed::Slot family = FunctionTableTransposed::read_2d_ff;
+  // Of an array read, in texels: where its first line starts, and how far each line's start lies
+  // from the one before.
+  std::array<float, 2> origin = {start_x, start_y};
+  std::array<float, 2> next_line = {0, 1};
 
   int pixels() const { return line_count * length; }
 };
@@ -75,10 +92,13 @@ struct Workload {
 
   alignas(64) std::array<std::uint8_t, std::size_t{image_size} * image_size> texels;
   alignas(64) std::array<std::uint8_t, std::size_t{wide_pitch} * image_size> wide_texels;
+  alignas(64) std::array<std::uint8_t, std::size_t{pitch_4096} * image_size> texels_4096;
+  alignas(64) std::array<std::uint8_t, std::size_t{pitch_8192} * image_size> texels_8192;
   Points in_rows, scattered, on_rows, on_row_0;
   alignas(64) std::array<float, std::size_t{4} * pixel_count> colours;
   alignas(64) std::array<float, std::size_t{4} * line_length> out;  // one line, reused
-  ImageDescriptor flat, flat_wide_pitch, row_1d, array_1d, volume;  // a volume serves as a 2D array
+  ImageDescriptor flat, flat_wide_pitch, flat_4096, flat_8192, row_1d, array_1d;
+  ImageDescriptor volume;  // serves as a 2D array too
 };
 
 // One run of a job. Empty if the contestant has no such operation.

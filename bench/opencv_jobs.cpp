@@ -10,7 +10,8 @@ Run opencv_run(const Job& job, Workload& work) {
   cv::setNumThreads(0);
   // Only jobs of whole lines on a 2D image, where one call does the same work.
   const bool comparable = job.length == line_length &&
-                          (job.image == Image::flat || job.image == Image::flat_wide_pitch);
+                          (job.image == Image::flat || job.image == Image::flat_wide_pitch ||
+                           job.image == Image::flat_4096 || job.image == Image::flat_8192);
   if (!comparable) return {};
 
   const cv::Size size(line_length, line_count);
@@ -25,7 +26,8 @@ Run opencv_run(const Job& job, Workload& work) {
                                                          : cv::BORDER_CONSTANT;
   const int filter =
       job.sampler.filter_mode == FilterMode::linear ? cv::INTER_LINEAR : cv::INTER_NEAREST;
-  const cv::Point2f start(start_x - 0.5f, start_y - 0.5f);  // its texel centres are whole numbers
+  // Its texel centres are whole numbers.
+  const cv::Point2f start(job.origin[0] - 0.5f, job.origin[1] - 0.5f);
 
   Points& points = work.points_of(job);
 
@@ -36,7 +38,8 @@ Run opencv_run(const Job& job, Workload& work) {
   switch (job.kind) {
     case Kind::array_read:
       return [=, out = cv::Mat(),
-              map = cv::Matx23d(job.step[0], 0, start.x, job.step[1], 1, start.y)]() mutable {
+              map = cv::Matx23d(job.step[0], job.next_line[0], start.x, job.step[1],
+                                job.next_line[1], start.y)]() mutable {
         cv::warpAffine(image, out, map, size, filter | cv::WARP_INVERSE_MAP, border);
       };
     case Kind::single_read:
