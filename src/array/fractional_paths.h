@@ -27,10 +27,11 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
                         const Destination<layout>& out) {
   GroupCursor cursor(image, line);
   const BilinearGather<sampler, PairedRuns::taken> gather = {plane_of(image)};
+  const GatherWidth width = gather_width<sampler>(image, line);
   const auto blend_inside = group_blender<sampler, Texels::inside>(image);
 
   if constexpr (sampler.address_mode == clamp_edge) {
-    gather_while(gather, cursor, out, always, blend_inside);
+    gather_while(gather, width, cursor, out, always, blend_inside);
   } else {
     const auto blend_at_border = group_blender<sampler, Texels::tested>(image);
     const auto x = [&](const Group& group) { return linear_pairs<sampler, 0>(image, group.x); };
@@ -42,7 +43,7 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
 
     read_while(cursor, out, wholly_outside, zero_group);
     read_while(cursor, out, touching, blend_at_border);
-    gather_while(gather, cursor, out, negation(touching), blend_inside);
+    gather_while(gather, width, cursor, out, negation(touching), blend_inside);
     read_while(cursor, out, negation(wholly_outside), blend_at_border);
     zero_the_rest(cursor, out);
   }
@@ -76,7 +77,8 @@ void fixed_row_pair_path(const ImageDescriptor& image, const Line& line, const L
 
   read_while(cursor, out, not_arrived, zero_group);
   read_while(cursor, out, negation(interior), end_group_reader<sampler>(image));
-  gather_while(gather, cursor, out, interior, group_blender<clamping, Texels::inside>(image));
+  gather_while(gather, GatherWidth::wide, cursor, out, interior,
+               group_blender<clamping, Texels::inside>(image));
   read_while(cursor, out, negation(gone), end_group_reader<sampler>(image));
   zero_the_rest(cursor, out);
 }

@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "array/cache_sets.h"
 #include "array/gathers.h"
 #include "array/group_range.h"
 #include "array/line.h"
@@ -43,27 +44,40 @@ auto negation(Test holds) {
   return [=](const Group& group) { return !holds(group); };
 }
 
+// How many lanes a gather fills at once. Where a line keeps its texels in one set of the level 1
+// cache, which holds eight lines, a wide group of eight elements that each blend two rows needs
+// nine lines there, and keeps evicting the line that it needs next. Four elements need five.
+enum class GatherWidth { wide, four_lanes };
+
+template <SamplerIndex sampler>
+GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
+  const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
+  const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
+  const bool crowded = in_one_cache_set(bytes, 4 * groups_in<Wide>);
+  return crowded ? GatherWidth::four_lanes : GatherWidth::wide;
+}
+
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 // A last group that does not fill a wide vector goes alone.
-template <class Gather, Layout layout>
+template <class Lanes, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr size_t batch_size = 8;
-  typename Gather::template Taps<Wide> batch[batch_size];
+  typename Gather::template Taps<Lanes> batch[batch_size];
   size_t filled = 0;
   do {
     const size_t first = cursor.group();
-    const size_t wanted = min(batch_size, cursor.groups_left() / groups_in<Wide>);
+    const size_t wanted = min(batch_size, cursor.groups_left() / groups_in<Lanes>);
     for (filled = 0; filled < wanted; ++filled) {
-      if (!gather.address(cursor.points<Wide>(), batch[filled])) break;
-      cursor.advance<Wide>();
+      if (!gather.address(cursor.points<Lanes>(), batch[filled])) break;
+      cursor.advance<Lanes>();
     }
     for (size_t n = 0; n < filled; ++n) {
-      out.store(first + n * groups_in<Wide>, gather.sample(batch[n]));
+      out.store(first + n * groups_in<Lanes>, gather.sample(batch[n]));
     }
   } while (filled == batch_size);
 
-  if (groups_in<Wide> == 2 && cursor.groups_left() == 1) {
+  if (groups_in<Lanes> == 2 && cursor.groups_left() == 1) {
     typename Gather::template Taps<Float4> taps;
     if (!gather.address(cursor.points(), taps)) return;
     out.store(cursor.group(), gather.sample(taps));
@@ -73,10 +87,14 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
 
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
 template <class Gather, Layout layout, class Test, class ValuesOf>
-void gather_while(const Gather gather, GroupCursor& cursor, const Destination<layout>& out,
-                  Test holds, ValuesOf values_of) {
+void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
+                  const Destination<layout>& out, Test holds, ValuesOf values_of) {
   do {
-    gather_ahead(gather, cursor, out);
+    if (width == GatherWidth::wide) {
+      gather_ahead<Wide>(gather, cursor, out);
+    } else {
+      gather_ahead<Float4>(gather, cursor, out);
+    }
   } while (read_if(cursor, out, holds, values_of));
 }
 
@@ -99,7 +117,7 @@ void group_loop(const ImageDescriptor& image, const Line& line, const Destinatio
       std::conditional_t<sampler.filter_mode == FilterMode::linear,
                          BilinearGather<sampler, PairedRuns::declined>, NearestGather<sampler>>;
   GroupCursor cursor(image, line);
-  gather_while(Gather{plane_of(image)}, cursor, out, always,
+  gather_while(Gather{plane_of(image)}, gather_width<sampler>(image, line), cursor, out, always,
                [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
 }
 

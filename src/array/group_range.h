@@ -12,13 +12,22 @@ struct GroupRange {
   size_t first, end;
 };
 
+// How a sweep lets its loads go. Paced, the loads of a group wait for the values of the group
+// before. Where the texels of a line all fall in one cache set, loads that all go at once evict
+// each other's lines before they arrive; four at a time, a column took 0.6 of the time.
+enum class Pace { free, paced };
+
 // `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
 // range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
-template <size_t stretches = 1, class Lanes = Wide, Layout layout, class ValuesFrom>
+template <size_t stretches = 1, class Lanes = Wide, Pace pace = Pace::free, Layout layout,
+          class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
+  ptrdiff_t held_back = 0;               // always 0, but known only once the group before is
   const auto store_at = [&](auto lanes, size_t n) {
-    out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
+    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back);
+    if constexpr (pace == Pace::paced) held_back = zero_once_known(values);
+    out.store(range.first + n, values);
   };
   constexpr size_t at_once = groups_in<Lanes>;
   const size_t groups = range.end - range.first;

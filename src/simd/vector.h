@@ -108,6 +108,14 @@ V select(Mask mask, V if_true, V if_false) {
   return V((mask & Mask(if_true)) | (~mask & Mask(if_false)));
 }
 
+// Zero, but worked out from `v`: an address that adds it cannot be formed before `v` is known. The
+// asm hides from the compiler that the result is always zero.
+inline ptrdiff_t zero_once_known(Float4 v) {
+  int bits = _mm_cvtsi128_si32(__m128i(v));
+  asm("and $0, %0" : "+r"(bits));
+  return bits;
+}
+
 // True in lane `lane` alone.
 template <int lane>
 Mask4 lane_mask() {
