@@ -188,6 +188,49 @@ TEST_P(Array, ReadsMatchTheReference) {
   }
 }
 
+// Whole steps along a row, where every coordinate is exact: in normalized coordinates on extents
+// that are powers of two, and in texels with no address mode. Between the edges a row kernel gives
+// what the four-wide read gives; the origins on centres, edges and quarters show whether it does.
+TEST_P(Array, ExactWholeStepsMatchTheReference) {
+  const std::array samplers = {linear | normalized | edge, linear | normalized | border,
+                               linear | normalized | none, linear | none};
+  for (const Layout layout : both_layouts) {
+    for (const Rounding& rounding : rounding_modes) {
+      SCOPED_TRACE(rounding.name);
+      const RoundingIn in_mode(rounding);
+      for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(30)); ++seed) {
+        Random random(seed);
+        FencedImage image({1 << random.between(0, 7), 1 << random.between(0, 4)}, random);
+        if (seed % 2) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
+        for (int call = 0; call < 200; ++call) {
+          const std::size_t s = samplers[call % samplers.size()];
+          const float step = random.pick({1.0f, -1.0f, 2.0f, -2.0f});
+          Line line = {random.pick({0, random.between(-40, 40)}),
+                       std::size_t(random.between(1, 80)),
+                       {},
+                       {step, 0}};
+          const int tied = line.start + random.between(0, int(line.count) - 1);
+          const float x = float(random.between(-8, image.extent(0) + 8)) +
+                          random.pick({0.5f, 0.0f, 0.25f, 0.75f});
+          const float y = float(random.between(-1, image.extent(1))) + random.pick({0.5f, 0.25f});
+          line.origin = {x - step * float(tied), y};
+          for (int a = 0; a < 2 && s & normalized; ++a) {
+            line.origin[a] /= float(image.extent(a));
+            line.step[a] /= float(image.extent(a));
+          }
+          const auto expected =
+              reference::read_array(image.model, model_of(s), layout == Layout::transposed, line);
+          if (breaks_callers_limits(image.model, s)) continue;
+          ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
+              << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
+              << image.description() << ", start " << line.start << ", count " << line.count
+              << ", origin " << shown(line.origin) << ", step " << shown(line.step);
+        }
+      }
+    }
+  }
+}
+
 // The line starts far from its origin, so its coordinates are inexact. The kernel and the four-wide
 // read then disagree in the last bits, and the result shows which of them took a group.
 TEST_P(Array, TheSlidingWindowStopsWhereItShould) {

@@ -1,6 +1,7 @@
 // Any number of pixels along a line: which samplers have paths of their own.
 #pragma once
 
+#include "array/exact_rows.h"
 #include "array/group_loop.h"
 #include "array/integer_step_runs.h"
 #include "array/line.h"
@@ -26,6 +27,11 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   } else if constexpr (linear && !sampler.normalized_coords && mode != clamp_none) {
     integer_step_run<sampler>(*image, line, out);
   } else {
+    constexpr bool row_kernels_apply =
+        linear && mode != clamp_repeat && mode != clamp_mirrored_repeat;
+    if constexpr (row_kernels_apply) {
+      if (read_exact_row<sampler>(*image, line, out)) return 0;
+    }
     group_loop<sampler>(*image, line, out);
   }
   return 0;
