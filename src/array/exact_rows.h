@@ -1,8 +1,8 @@
-// Lines along a row whose coordinates are all exact: a step of ±1 or ±2 texels, from an origin whose
-// fraction lasts the whole line. Each element then has the weights of every other, so a row kernel
-// gives the four-wide read's values between the edges of the image, and the groups at the edges go
-// to that read itself. The line may be in normalized coordinates if the image's extents are powers
-// of two, which scale them exactly.
+// Lines along a row whose coordinates are all exact: a step of ±1 or ±2 texels, from an origin
+// whose fraction lasts the whole line. Each element then has the weights of every other, so a row
+// kernel gives the four-wide read's values between the edges of the image, and the groups at the
+// edges go to that read itself. The line may be in normalized coordinates if the image's extents
+// are powers of two, which scale them exactly.
 #pragma once
 
 #include "array/axis_walk.h"

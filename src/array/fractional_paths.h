@@ -77,7 +77,7 @@ void fixed_row_pair_path(const ImageDescriptor& image, const Line& line, const L
 
   read_while(cursor, out, not_arrived, zero_group);
   read_while(cursor, out, negation(interior), end_group_reader<sampler>(image));
-  gather_while(gather, GatherWidth::wide, cursor, out, interior,
+  gather_while(gather, gather_width<sampler>(image, line), cursor, out, interior,
                group_blender<clamping, Texels::inside>(image));
   read_while(cursor, out, negation(gone), end_group_reader<sampler>(image));
   zero_the_rest(cursor, out);

@@ -148,6 +148,11 @@ void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, con
       return blend_rows<Kernel, clamp_none, 1, Float4, Pace::paced>(out, inside, run, rows);
     }
     if (x.step == 0) return blend_rows<Kernel, clamp_none, 1, Float4>(out, inside, run, rows);
+    // Up to 32 groups, four stretches of four lanes take turns, where wide ones would go in turn:
+    // 48 elements took 0.9 of the time.
+    if (inside.end - inside.first < 32) {
+      return blend_rows<Kernel, clamp_none, 4, Float4>(out, inside, run, rows);
+    }
     blend_rows<Kernel, clamp_none, 4>(out, inside, run, rows);
   };
   x.reach == 0 ? run_kernel(StridedByteKernel<>{}) : run_kernel(StridedPairKernel{});
