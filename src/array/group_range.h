@@ -12,9 +12,10 @@ struct GroupRange {
   size_t first, end;
 };
 
-// How a sweep lets its loads go. Paced, the loads of a group wait for the values of the group
-// before. Where the texels of a line all fall in one cache set, loads that all go at once evict
-// each other's lines before they arrive; four at a time, a column took 0.6 of the time.
+// How a sweep lets its loads go. Paced, the loads of a group wait for the values of the group two
+// before it, so that the texels of eight elements are on their way at most. Where the texels of a
+// line all fall in one cache set of eight lines, loads that all go at once evict each other's lines
+// before they are used; paced, a column of single bytes took 0.5 of the time.
 enum class Pace { free, paced };
 
 // `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
@@ -23,10 +24,14 @@ template <size_t stretches = 1, class Lanes = Wide, Pace pace = Pace::free, Layo
           class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
-  ptrdiff_t held_back = 0;               // always 0, but known only once the group before is
+  // Always 0, but known only once the group two before this one, or the one before, is.
+  ptrdiff_t held_back = 0, held_back_next = 0;
   const auto store_at = [&](auto lanes, size_t n) {
     const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back);
-    if constexpr (pace == Pace::paced) held_back = zero_once_known(values);
+    if constexpr (pace == Pace::paced) {
+      held_back = held_back_next;
+      held_back_next = zero_once_known(values);
+    }
     out.store(range.first + n, values);
   };
   constexpr size_t at_once = groups_in<Lanes>;

@@ -141,10 +141,8 @@ void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, con
   const RunState run = run_state(image, stride, x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
-    // A byte an element, down a column that keeps to one cache set. With two rows or two columns
-    // an element, pacing made it slower.
-    const bool one_byte = x.reach == 0 && y.reach == 0;
-    if (x.step == 0 && one_byte && in_one_cache_set(double(stride), 4)) {
+    // Down a column that keeps to one cache set.
+    if (x.step == 0 && in_one_cache_set(double(stride), 4)) {
       return blend_rows<Kernel, clamp_none, 1, Float4, Pace::paced>(out, inside, run, rows);
     }
     if (x.step == 0) return blend_rows<Kernel, clamp_none, 1, Float4>(out, inside, run, rows);
