@@ -206,6 +206,7 @@ check_install() {
 
 # Builds the README's program in a project that holds pelmo as a subdirectory, where GoogleTest is
 # missing; the project itself checks that pelmo leaves its build type alone and builds nothing else.
+# Its install installs the program and nothing of pelmo's.
 check_subproject() {
   echo "--- subproject"
   local outside
@@ -215,6 +216,9 @@ check_subproject() {
     -DSOURCE="$outside/first_pixel.cpp" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
   cmake --build "$outside/build" --parallel "$(nproc)" >/dev/null
   "$outside/build/first_pixel" | grep -Fx 0.50
+  cmake --install "$outside/build" --prefix "$outside/installed" >/dev/null
+  [[ $(cd "$outside/installed" && find . ! -type d) == ./bin/first_pixel ]] ||
+    { find "$outside/installed" && return 1; }
   rm -r "$outside"
 }
 
