@@ -73,7 +73,7 @@ std::string write_png(png_image& png, const Picture& picture, int descriptor) {
   umask(mask);
   std::FILE* file = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb") : nullptr;
   if (!file) {
-    const std::string reason = std::strerror(errno);
+    std::string reason = std::strerror(errno);
     close(descriptor);
     return reason;
   }

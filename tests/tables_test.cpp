@@ -158,7 +158,9 @@ TEST_P(Tables, StubsTrap) {
     }
   }
   ASSERT_EQ(stubs.size(), 13u);
-  for (TrapStub* stub : stubs) EXPECT_EXIT(trap_without_core_file(stub), testing::KilledBySignal(SIGILL), "");
+  for (TrapStub* stub : stubs) {
+    EXPECT_EXIT(trap_without_core_file(stub), testing::KilledBySignal(SIGILL), "");
+  }
 }
 
 }  // namespace
