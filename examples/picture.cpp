@@ -67,7 +67,7 @@ std::vector<png_byte> contents(const std::string& path) {
 constexpr std::uint64_t max_pixels = std::uint64_t(1) << 28;  // 256 MiB, such as 16384 x 16384
 
 // Writes a whole PNG file to an open descriptor, and closes it. Gives the reason if it fails.
-std::string write_png(png_image& png, const Picture& picture, int descriptor) {
+std::string write_png(const Picture& picture, int descriptor) {
   // mkstemp makes a file for its owner alone; give it the permissions of any new file.
   const mode_t mask = umask(0);
   umask(mask);
@@ -77,6 +77,11 @@ std::string write_png(png_image& png, const Picture& picture, int descriptor) {
     close(descriptor);
     return reason;
   }
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = picture.width;
+  png.height = picture.height;
+  png.format = PNG_FORMAT_GRAY;
   errno = 0;
   std::string reason;
   if (!png_image_write_to_stdio(&png, file, 0, picture.texels.data(), 0, nullptr)) {
@@ -119,16 +124,10 @@ Picture load_png(const std::string& path) {
 // Writes beside `path`, and renames the file into place once it is whole and closed: a failure
 // leaves no partial file, and any earlier one as it was.
 void save_png(const Picture& picture, const std::string& path) {
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = picture.width;
-  png.height = picture.height;
-  png.format = PNG_FORMAT_GRAY;
-
   std::string temporary = path + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) cannot("write", path, std::strerror(errno));
-  std::string reason = write_png(png, picture, descriptor);
+  std::string reason = write_png(picture, descriptor);
   if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) == 0) return;
   if (reason.empty()) reason = std::strerror(errno);
   std::remove(temporary.c_str());
