@@ -111,15 +111,20 @@ check_lint() {
     sed '/warnings\? generated/d'
 }
 
-# refuses FILE COMMAND...: fails unless the command fails with exactly one line, which names FILE.
+# refuses STATUS MESSAGE COMMAND...: fails unless the command exits with STATUS, having printed
+# only "contact_sheet: MESSAGE" (a pattern), followed by the usage where STATUS is 2.
 refuses() {
-  local file=$1 output
-  shift
-  if output=$("$@" 2>&1) || [[ $output != contact_sheet:*"$file"* || $output == *$'\n'* ]]; then
-    echo "expected one line that names $file, and a failure, from: $*" "$output"
+  local status=$1 expected="contact_sheet: $2" output exited=0
+  shift 2
+  ((status != 2)) || expected+=$'\n''usage: contact_sheet \[-o OUT.png\] \[IN.png\]'
+  output=$("$@" 2>&1) || exited=$?
+  # shellcheck disable=SC2053 # the expected message is a pattern
+  if ((exited != status)) || [[ $output != $expected ]]; then
+    printf 'expected status %s and "%s" from: %s\ngot status %s and "%s"\n' \
+      "$status" "$expected" "$*" "$exited" "$output"
     return 1
   fi
-  echo "$output"
+  echo "${output%%$'\n'*}"
 }
 
 # A grey PNG whose header claims 1000000 x 1000000 pixels, with no image data.
@@ -133,14 +138,40 @@ huge_png() {
 check_example() {
   need libpng-dev
   tree example g++ Release -DBUILD_TESTING=OFF -DPELMO_EXAMPLE=ON
-  local program=$tree/examples/contact_sheet
-  "$program" -o "$tree/pattern.png"
-  PELMO_LIBRARY='' "$program" -o "$tree/again.png" "$tree/pattern.png" >/dev/null
-  huge_png >"$tree/huge.png"
-  refuses "$root/README.md" "$program" "$root/README.md"
-  refuses "$tree/huge.png" "$program" "$tree/huge.png"
-  refuses "$tree/no/such/folder.png" "$program" -o "$tree/no/such/folder.png"
-  PELMO_LIBRARY=$root/README.md refuses "$root/README.md" "$program"
+  local program=$tree/examples/contact_sheet files name reason
+  files=$(mktemp -d)
+  "$program" -o "$files/pattern.png"
+  PELMO_LIBRARY='' "$program" "$files/pattern.png" -o "$files/again.png" >/dev/null
+
+  # A write cut short by the limit on file sizes leaves the earlier picture whole, and no other file.
+  cp "$files/pattern.png" "$files/kept.png"
+  refuses 1 "cannot write $files/kept.png: File too large" \
+    bash -c 'trap "" XFSZ; ulimit -f 8; exec "$@"' - "$program" -o "$files/kept.png"
+  cmp "$files/pattern.png" "$files/kept.png"
+  [[ $(ls "$files") == $'again.png\nkept.png\npattern.png' ]] || { ls -l "$files" && return 1; }
+  refuses 1 "cannot write $files/no/such/folder.png: No such file or directory" \
+    "$program" -o "$files/no/such/folder.png"
+
+  : >"$files/empty.png"
+  head -c 1000 "$files/pattern.png" >"$files/cut.png"
+  mkdir "$files/folder.png"
+  huge_png >"$files/huge.png"
+  while read -r name reason; do
+    refuses 1 "cannot read $name: $reason" "$program" -o "$files/out.png" "$name"
+  done <<LIST
+$files/empty.png it is empty
+$files/cut.png it is cut short
+$files/folder.png it is a directory
+$root/README.md it is not a PNG file
+$files/huge.png 1000000 x 1000000 pixels is more than the 268435456 that this example loads
+LIST
+  PELMO_LIBRARY=$root/README.md refuses 1 "cannot load the library: $root/README.md: *" "$program"
+
+  refuses 2 "unknown option '--bogus'" "$program" --bogus
+  refuses 2 "-o needs the name of the file to write" "$program" "$files/pattern.png" -o
+  refuses 2 "takes one input, got 'a.png' and 'b.png'" "$program" a.png -o "$files/out.png" b.png
+  [[ ! -e $files/out.png ]]
+  rm -r "$files"
 }
 
 # Writes the README's program to a file.
@@ -175,6 +206,7 @@ check_install() {
 
 # Builds the README's program in a project that holds pelmo as a subdirectory, where GoogleTest is
 # missing; the project itself checks that pelmo leaves its build type alone and builds nothing else.
+# Its install installs the program and nothing of pelmo's.
 check_subproject() {
   echo "--- subproject"
   local outside
@@ -184,6 +216,9 @@ check_subproject() {
     -DSOURCE="$outside/first_pixel.cpp" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
   cmake --build "$outside/build" --parallel "$(nproc)" >/dev/null
   "$outside/build/first_pixel" | grep -Fx 0.50
+  cmake --install "$outside/build" --prefix "$outside/installed" >/dev/null
+  [[ $(cd "$outside/installed" && find . ! -type d) == ./bin/first_pixel ]] ||
+    { find "$outside/installed" && return 1; }
   rm -r "$outside"
 }
 

@@ -67,6 +67,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
     print_row("job", {"SSE3", "SSE41", "AVX10", "OpenCV", "AVX10 : OpenCV", "limit"});
     print_row("---", {"---", "---", "---", "---", "---", "---"});
     for (const Job& job : jobs) {
+      if (!ran(job)) continue;  // left out by --benchmark_filter
       const double opencv = time_of(job, "OpenCV");
       print_row(
           std::string(job.name),
@@ -77,6 +78,12 @@ class TableReporter : public benchmark::BenchmarkReporter {
   }
 
  private:
+  bool ran(const Job& job) const {
+    const std::string prefix = benchmark_name(job, "");
+    const auto next = times_.lower_bound(prefix);
+    return next != times_.end() && next->first.starts_with(prefix);
+  }
+
   // In nanoseconds per pixel.
   double time_of(const Job& job, const std::string& who) const {
     const auto found = times_.find(benchmark_name(job, who));

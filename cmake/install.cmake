@@ -2,8 +2,6 @@
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/pelmo)
-# libpelmo.so -> libpelmo.so.1 -> libpelmo.so.1.0.0: programs record the major version.
-set_target_properties(pelmo PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(pelmo_headers PROPERTIES EXPORT_NAME headers)
 install(TARGETS pelmo pelmo_headers EXPORT pelmo)
 install(DIRECTORY include/pelmo TYPE INCLUDE)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,28 +74,56 @@ Picture contact_sheet(const host::Library& library, Picture source) {
   return sheet;
 }
 
+// A command line that asks for something we cannot do.
+struct WrongUsage : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::optional<std::string> input;  // or the test pattern
+  std::optional<std::string> output;
+};
+
+// -o may come before or after the input.
+Options parse(const std::vector<std::string>& arguments) {
+  const auto take = [](std::optional<std::string>& field, const std::string& what,
+                       const std::string& value) {
+    if (field) throw WrongUsage("takes one " + what + ", got '" + *field + "' and '" + value + "'");
+    field = value;
+  };
+  Options options;
+  for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+    if (*argument == "-o") {
+      if (++argument == arguments.end()) throw WrongUsage("-o needs the name of the file to write");
+      take(options.output, "output", *argument);
+    } else if (argument->starts_with('-')) {
+      throw WrongUsage("unknown option '" + *argument + "'");
+    } else {
+      take(options.input, "input", *argument);
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
-  std::vector<std::string> inputs(argv + 1, argv + argc);
-  std::string output = "contact-sheet.png";
-  if (inputs.size() >= 2 && inputs[0] == "-o") {
-    output = inputs[1];
-    inputs.erase(inputs.begin(), inputs.begin() + 2);
-  }
-  if (inputs.size() > 1 || (!inputs.empty() && inputs[0].starts_with('-'))) {
-    std::fputs("usage: contact_sheet [-o OUT.png] [IN.png]\n", stderr);
-    return 2;
-  }
+  const Options options = parse({argv + 1, argv + argc});
+  const std::string output = options.output.value_or("contact-sheet.png");
 
   const host::Library library;
-  save_png(contact_sheet(library, inputs.empty() ? test_pattern() : load_png(inputs[0])), output);
+  save_png(contact_sheet(library, options.input ? load_png(*options.input) : test_pattern()),
+           output);
 
   std::printf("build:   %s\n", host::name_of(library.build()).c_str());
   std::printf("picture: %s\n", std::filesystem::absolute(output).c_str());
   std::printf("columns: none, clamp to border, clamp to edge, repeat, mirrored repeat\n");
   std::printf("rows:    nearest, linear\n");
   return 0;
+} catch (const WrongUsage& error) {
+  std::fprintf(stderr, "contact_sheet: %s\nusage: contact_sheet [-o OUT.png] [IN.png]\n",
+               error.what());
+  return 2;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "contact_sheet: %s\n", error.what());
   return 1;

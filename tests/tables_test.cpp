@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <fstream>
@@ -141,6 +142,13 @@ TEST_P(Tables, LeaveOutTwoEntryPointsThatStillWork) {
   EXPECT_EQ(pixel[3], read(Transposed::read_2d_ff, linear | edge, image, {0.7f, 1.1f}));
 }
 
+// Runs in the process that the death test starts, which then leaves no core file behind.
+void trap_without_core_file(TrapStub* stub) {
+  const rlimit no_core_file = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core_file);
+  stub();
+}
+
 TEST_P(Tables, StubsTrap) {
   std::set<TrapStub*> stubs;
   for (const auto& [block, family] : {std::pair{Transposed::read_2d_fi, "read_2d_fi"},
@@ -150,7 +158,9 @@ TEST_P(Tables, StubsTrap) {
     }
   }
   ASSERT_EQ(stubs.size(), 13u);
-  for (TrapStub* stub : stubs) EXPECT_EXIT(stub(), testing::KilledBySignal(SIGILL), "");
+  for (TrapStub* stub : stubs) {
+    EXPECT_EXIT(trap_without_core_file(stub), testing::KilledBySignal(SIGILL), "");
+  }
 }
 
 }  // namespace

@@ -28,20 +28,26 @@ namespace {
 //   `return_in_registers` opts out too;
 // - thread sanitizing calls __tsan_func_exit. GCC leaves that out under `no_sanitize("thread")`;
 //   Clang keeps it there for its stack traces, and leaves it out only under
-//   `disable_sanitizer_instrumentation`, which turns off every sanitizer in the function;
+//   `disable_sanitizer_instrumentation`, which turns off every sanitizer in the function. Clang 13
+//   lacks that and gets `no_sanitize`, under which only r0 is safe: with AVX the vzeroupper before
+//   the call clears r3, and without AVX the call may overwrite any of r1 to r3;
 // - address sanitizing may free a fake stack frame;
 // - Clang's -fxray-instrument leaves room at each return for a jump to a handler, which keeps only
 //   the first two registers, and only their lower halves.
 // So the sanitizers check no memory access of a four-wide read, except in what GCC then declines to
-// inline into it.
-#ifdef __clang__
-#define PELMO_IN_REGISTERS                                                  \
-  __attribute__((no_instrument_function, disable_sanitizer_instrumentation, \
-                 xray_never_instrument)) Wide
+// inline into it. Each attribute is named only where the compiler knows it.
+#if __has_attribute(disable_sanitizer_instrumentation)
+#define PELMO_NOT_SANITIZED __attribute__((disable_sanitizer_instrumentation))
 #else
-#define PELMO_IN_REGISTERS \
-  __attribute__((no_instrument_function, no_sanitize("address", "thread"))) Wide
+#define PELMO_NOT_SANITIZED __attribute__((no_sanitize("address", "thread")))
 #endif
+#if __has_attribute(xray_never_instrument)
+#define PELMO_NOT_TRACED __attribute__((xray_never_instrument))
+#else
+#define PELMO_NOT_TRACED
+#endif
+#define PELMO_IN_REGISTERS \
+  __attribute__((no_instrument_function)) PELMO_NOT_SANITIZED PELMO_NOT_TRACED Wide
 
 #ifdef __AVX__
 
