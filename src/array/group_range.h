@@ -1,6 +1,8 @@
 // Storing a range of consecutive groups.
 #pragma once
 
+#include <array>
+
 #include "frame/layout.h"
 #include "simd/wide.h"
 
@@ -12,25 +14,24 @@ struct GroupRange {
   size_t first, end;
 };
 
-// How a sweep lets its loads go. Paced, the loads of a group wait for the values of the group two
-// before it, so that the texels of eight elements are on their way at most. Where the texels of a
-// line all fall in one cache set of eight lines, loads that all go at once evict each other's lines
-// before they are used; paced, a column of single bytes took 0.5 of the time.
-enum class Pace { free, paced };
-
+// How a sweep lets its loads go: `paced_by` 0 lets all go at once, and 2 makes the loads of each
+// group wait for the values of the group two before it, so that at most eight elements' texels
+// are on their way. Where the texels of a line fall in one or two cache sets of eight lines each,
+// loads that all go at once evict each other's lines before they are used. Paced by two, a column
+// of bytes on a pitch of 4096 took 0.55 of the time; paced by three on a pitch of 2048, 0.6.
 // `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
 // range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
-template <size_t stretches = 1, class Lanes = Wide, Pace pace = Pace::free, Layout layout,
+template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout layout,
           class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
-  // Always 0, but known only once the group two before this one, or the one before, is.
-  ptrdiff_t held_back = 0, held_back_next = 0;
+  // Each is 0, but held_back[k] is known only once the values of the group k + 1 back are.
+  std::array<ptrdiff_t, paced_by + (paced_by == 0)> held_back{};
   const auto store_at = [&](auto lanes, size_t n) {
-    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back);
-    if constexpr (pace == Pace::paced) {
-      held_back = held_back_next;
-      held_back_next = zero_once_known(values);
+    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back.back());
+    if constexpr (paced_by > 0) {
+      for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
+      held_back[0] = zero_once_known(values);
     }
     out.store(range.first + n, values);
   };

@@ -141,9 +141,14 @@ void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, con
   const RunState run = run_state(image, stride, x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
-    // Down a column that keeps to one cache set.
+    // Down a column that keeps to one cache set, or to two with a texel an element. With two
+    // texels an element on two sets, pacing made the wide build slower.
     if (x.step == 0 && in_one_cache_set(double(stride), 4)) {
-      return blend_rows<Kernel, clamp_none, 1, Float4, Pace::paced>(out, inside, run, rows);
+      return blend_rows<Kernel, clamp_none, 1, Float4, 2>(out, inside, run, rows);
+    }
+    const bool one_texel = x.reach == 0 && y.reach == 0;
+    if (x.step == 0 && one_texel && in_one_cache_set(2 * double(stride), 4)) {
+      return blend_rows<Kernel, clamp_none, 1, Float4, 3>(out, inside, run, rows);
     }
     if (x.step == 0) return blend_rows<Kernel, clamp_none, 1, Float4>(out, inside, run, rows);
     // Up to 32 groups, four stretches of four lanes take turns, where wide ones would go in turn:
