@@ -4,6 +4,8 @@
 // group of points, or as many as fill the wide vector.
 #pragma once
 
+#include <type_traits>
+
 #include "array/line.h"
 #include "frame/addressing.h"
 #include "frame/blending.h"
@@ -61,19 +63,25 @@ struct NearestGather {
   }
 };
 
-// The four-wide read scales a paired run differently from any other group, so a path that promises
-// that read's values must leave such groups to it.
-enum class PairedRuns { taken, declined };
+// The four-wide read scales a paired run, four pairs end to end along a row, after the x blend,
+// and every other group before it. A path that promises that read's values leaves such groups to
+// it, or blends them as it does.
+enum class PairedRuns { taken, declined, as_four_wide };
+
+struct Nothing {};
 
 // Takes interior points.
 template <SamplerIndex sampler, PairedRuns paired_runs>
 struct BilinearGather {
   Plane plane;
 
+  static constexpr bool marks_paired_runs = paired_runs == PairedRuns::as_four_wide;
+
   template <class F>
   struct Taps {
     IntOf<F> i, j;  // the upper left texel
     F x_weight, y_weight;
+    [[no_unique_address]] std::conditional_t<marks_paired_runs, IntOf<F>, Nothing> paired_run;
   };
 
   template <class F>
@@ -82,19 +90,43 @@ struct BilinearGather {
         interior_axis<sampler>(points.x, leading<F>(plane.width), leading<F>(plane.last_column));
     const InteriorAxis y =
         interior_axis<sampler>(points.y, leading<F>(plane.height), leading<F>(plane.last_row));
-    taps = {x.first, y.first, x.weight, y.weight};
-    return all(x.inside & y.inside) && (paired_runs == PairedRuns::taken || !may_be_paired(taps));
+    taps.i = x.first;
+    taps.j = y.first;
+    taps.x_weight = x.weight;
+    taps.y_weight = y.weight;
+    if constexpr (marks_paired_runs) {
+      taps.paired_run = by_group<F>([&](int g) { return is_paired_run(x, y, g); });
+    }
+    return all(x.inside & y.inside) &&
+           (paired_runs != PairedRuns::declined || !may_be_paired(taps));
   }
 
   template <class F>
   F sample(const Taps<F>& taps) const {
     const auto row = [&](size_t below) {
       const auto left_texel = [&](int n) { return plane.texel(taps.i[n], taps.j[n]) + below; };
-      return centred_blend(gather_pairs<F>(left_texel), taps.x_weight,
-                           leading<F>(plane.unorm_scale));
+      const TexelPairs pairs = gather_pairs<F>(left_texel);
+      const F scale = leading<F>(plane.unorm_scale);
+      const F scaled_first = centred_blend(pairs, taps.x_weight, scale);
+      if constexpr (marks_paired_runs) {
+        return select(taps.paired_run, raw_x_blend(pairs, taps.x_weight, scale), scaled_first);
+      } else {
+        return scaled_first;
+      }
     };
     const F upper = row(0);
     return lerp(upper, centred(row(plane.row_pitch), upper, taps.y_weight), taps.y_weight);
+  }
+
+  // True in the lanes of group g if they are a paired run: every x off the centres, two columns
+  // apart in one row, and every y on a centre or every y off.
+  template <class F>
+  static Mask4 is_paired_run(const InteriorAxis<F>& x, const InteriorAxis<F>& y, int g) {
+    const Int4 i = group_of(x.first, g), j = group_of(y.first, g);
+    const Mask4 y_off_centre = group_of(y.off_centre, g);
+    const Mask4 paired = (i - broadcast<0>(i) == Int4{0, 2, 4, 6}) & group_of(x.off_centre, g) &
+                         (j == broadcast<0>(j)) & (y_off_centre == broadcast<0>(y_off_centre));
+    return splat<Mask4>(all(paired) ? -1 : 0);
   }
 
   // Whether some group ends six columns to the right of where it starts.

@@ -117,12 +117,21 @@ auto end_group_reader(const ImageDescriptor& image) {
 // Every group gets what the four-wide read gives for its points.
 template <SamplerIndex sampler, Layout layout>
 void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
-  using Gather =
-      std::conditional_t<sampler.filter_mode == FilterMode::linear,
-                         BilinearGather<sampler, PairedRuns::declined>, NearestGather<sampler>>;
   GroupCursor cursor(image, line);
-  gather_while(Gather{plane_of(image)}, gather_width<sampler>(image, line), cursor, out, always,
-               [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
+  const auto loop = [&]<class Gather>(Gather gather) {
+    gather_while(gather, gather_width<sampler>(image, line), cursor, out, always,
+                 [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
+  };
+  if constexpr (sampler.filter_mode == FilterMode::linear) {
+    // Near a step of two texels, paired runs are common; elsewhere, rare.
+    const float step = sampler.normalized_coords ? line.step[0] * image.size[0] : line.step[0];
+    if (1.5f < step && step < 2.5f) {
+      return loop(BilinearGather<sampler, PairedRuns::as_four_wide>{plane_of(image)});
+    }
+    loop(BilinearGather<sampler, PairedRuns::declined>{plane_of(image)});
+  } else {
+    loop(NearestGather<sampler>{plane_of(image)});
+  }
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ Float8 high_bits_to_float(Int8 v) {
   return to_float(keep_bits<0xFF << bits>(v)) * (1.0f / (1 << bits));
 }
 
+// The lanes of group g.
+inline Int4 group_of(Int8 v, int g) { return Int4(g ? high_half(Float8(v)) : low_half(Float8(v))); }
+
 #else
 
 using Wide = Float4;
@@ -67,6 +70,8 @@ F leading(Float4 v) {
 }
 
 #endif
+
+inline Int4 group_of(Int4 v, int) { return v; }
 
 // A vector as long as F whose group g is `make_group(g)`.
 template <class F, class MakeGroup>
