@@ -188,10 +188,11 @@ TEST_P(Array, ReadsMatchTheReference) {
   }
 }
 
-// Whole steps along a row, where every coordinate is exact: in normalized coordinates on extents
-// that are powers of two, and in texels with no address mode. Between the edges a row kernel gives
-// what the four-wide read gives; the origins on centres, edges and quarters show whether it does.
-TEST_P(Array, ExactWholeStepsMatchTheReference) {
+// Whole steps along a row in normalized coordinates on extents that are powers of two, and in
+// texels with no address mode. Between the edges a row kernel gives what the four-wide read gives,
+// with the weights of the origin where every coordinate is exact, and with each element's own where
+// not. Origins on centres, edges and quarters, and anywhere else, show whether it does.
+TEST_P(Array, WholeStepsAlongARowMatchTheReference) {
   const std::array samplers = {linear | normalized | edge, linear | normalized | border,
                                linear | normalized | none, linear | none};
   for (const Layout layout : both_layouts) {
@@ -205,13 +206,13 @@ TEST_P(Array, ExactWholeStepsMatchTheReference) {
         for (int call = 0; call < 200; ++call) {
           const std::size_t s = samplers[call % samplers.size()];
           const float step = random.pick({1.0f, -1.0f, 2.0f, -2.0f});
-          Line line = {random.pick({0, random.between(-40, 40)}),
+          Line line = {random.pick({0, random.between(-40, 40), random.between(-70000, 70000)}),
                        std::size_t(random.between(1, 80)),
                        {},
                        {step, 0}};
           const int tied = line.start + random.between(0, int(line.count) - 1);
           const float x = float(random.between(-8, image.extent(0) + 8)) +
-                          random.pick({0.5f, 0.0f, 0.25f, 0.75f});
+                          random.pick({0.5f, 0.0f, 0.25f, 0.75f, random.real(0, 1)});
           const float y = float(random.between(-1, image.extent(1))) + random.pick({0.5f, 0.25f});
           line.origin = {x - step * float(tied), y};
           for (int a = 0; a < 2 && s & normalized; ++a) {

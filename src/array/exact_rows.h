@@ -1,9 +1,11 @@
-// Lines along a row whose coordinates are all exact: a step of ±1 or ±2 texels, from an origin
-// whose fraction lasts the whole line. Each element then has the weights of every other, so a row
-// kernel gives the four-wide read's values between the edges of the image, and the groups at the
-// edges go to that read itself. The line may be in normalized coordinates if the image's extents
-// are powers of two, which scale them exactly.
+// Lines along a row that step by ±1 or ±2 texels, whose texel indices are those of a walk: every
+// coordinate is exact, or its rounding cannot carry it past a texel edge or onto a centre. A row
+// kernel then gives the four-wide read's values between the edges of the image, with the weights of
+// each element's own coordinate, and the groups at the edges go to that read itself. The line may
+// be in normalized coordinates if the image's extents are powers of two, which scale exactly.
 #pragma once
+
+#include <cmath>
 
 #include "array/axis_walk.h"
 #include "array/line.h"
@@ -17,29 +19,56 @@ inline bool is_power_of_two(float v) {
   return v > 0 && v < 0x1p64f && (__builtin_bit_cast(uint32_t, v) & 0x7FFFFF) == 0;
 }
 
-// The line in texels, if scaling it loses nothing and every coordinate along it is exact. The pad
-// elements count: the four-wide read samples them too.
+// How the elements of a line in texels get their weights.
+enum class RowWeights { none, of_the_origin, each_its_own };
+
+// Whether the line in texels is a walk, and whose weights it blends with. The pad elements count:
+// the four-wide read samples them too.
 template <SamplerIndex sampler>
-bool exact_in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
+RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& texels) {
   const Float4 scale = sampler.normalized_coords ? image.size : splat<Float4>(1);
   if (sampler.normalized_coords && !(is_power_of_two(scale[0]) && is_power_of_two(scale[1]))) {
-    return false;
+    return RowWeights::none;
   }
   texels = {line.start, line.count, line.origin * scale, line.step * scale};
-  const float step = texels.step[0];
-  if (!(std::abs(step) == 1 || std::abs(step) == 2) || line.step[1] != 0) return false;
+  const double step = texels.step[0];
+  if (!(std::abs(step) == 1 || std::abs(step) == 2) || line.step[1] != 0 ||
+      !(std::abs(texels.origin[1]) < 0x1p22f)) {
+    return RowWeights::none;
+  }
 
   // Element numbers that floats count exactly, and products with the step that are exact too.
   constexpr int64_t exact_numbers = 1 << 22;
   const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
   if (line.count > size_t{exact_numbers} || first <= -exact_numbers || last >= exact_numbers) {
-    return false;
+    return RowWeights::none;
   }
-  const auto exact_at = [&](int64_t number) {
-    const double x = double(texels.origin[0]) + double(step) * double(number);
-    return std::abs(x) < 0x1p22 && double(float(x)) == x;  // false for NaN
-  };
-  return exact_at(first) && exact_at(last) && std::abs(texels.origin[1]) < 0x1p22f;
+  const double origin = texels.origin[0];
+  const double start = origin + step * double(first), end = origin + step * double(last);
+  const bool far = !(std::abs(start) < 0x1p22 && std::abs(end) < 0x1p22);  // NaN too
+  if (far) return RowWeights::none;
+  if (double(float(start)) == start && double(float(end)) == end) return RowWeights::of_the_origin;
+
+  // Each coordinate takes two roundings, the sum and the step back to the texel's edge, each less
+  // than an ulp of the largest magnitude on the line. The fraction stays clear of both ends by
+  // more.
+  const double edge_to_edge = origin - 0.5;
+  const double whole =
+      double(int64_t(edge_to_edge));  // |origin| < 2^22, and no call to the C library
+  const double fraction = edge_to_edge - (whole > edge_to_edge ? whole - 1 : whole);
+  const double margin = (max(std::abs(start), std::abs(end)) + 1) * 0x1p-21;
+  const bool clear = margin < fraction && fraction < 1 - margin;
+  return clear ? RowWeights::each_its_own : RowWeights::none;
+}
+
+// The x weight of each element of a group, as the four-wide read finds it.
+template <SamplerIndex sampler>
+Float4 own_x_weights(const ImageDescriptor& image, const Line& line, size_t group) {
+  constexpr SamplerIndex unclamped = {
+      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
+      sampler.normalized_coords};
+  const Float4 x = line.points(element_numbers(image, line, group)).x;
+  return from_centre(axis_coord<unclamped>(x, broadcast<0>(image.size))).weight;
 }
 
 // Whether it took the line; if not, it stored nothing.
@@ -47,7 +76,8 @@ template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line,
                     const Destination<layout>& out) {
   Line texels;
-  if (!exact_in_texels<sampler>(image, line, texels)) return false;
+  const RowWeights weights = row_weights<sampler>(image, line, texels);
+  if (weights == RowWeights::none) return false;
   const LinearPair origin = linear_pair<clamp_none>(texels.origin, image.max_index);
   const bool rows_inside = origin.first[1] >= 0 && origin.second[1] <= image.max_index[1];
   const AxisWalk x = axis_walk<0>(image, texels, origin);
@@ -61,7 +91,19 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
-    blend_rows<Kernel, clamp_none>(out, inside, run, rows);
+    if (weights == RowWeights::of_the_origin) {
+      return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
+    }
+    sweep<1, Float4>(out, inside, [&]<class F>(F, ptrdiff_t n) {
+      RunState own = run;
+      own.x_weight = own_x_weights<sampler>(image, line, inside.first + size_t(n) / 4);
+      const auto row = [&](const Byte* at) {
+        return Kernel::template values<Float4>(at + n * run.stride, own);
+      };
+      const Float4 upper = row(rows.first);
+      return rows.first == rows.second ? upper
+                                       : lerp(upper, row(rows.second), splat<Float4>(rows.weight));
+    });
   };
   if (x.step == 2) {
     x.reach ? run_kernel(SplitStepTwoKernel<1>{}) : run_kernel(AlignedStepTwoKernel<1>{});
