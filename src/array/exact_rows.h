@@ -45,18 +45,22 @@ RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& tex
   }
   const double origin = texels.origin[0];
   const double start = origin + step * double(first), end = origin + step * double(last);
-  const bool far = !(std::abs(start) < 0x1p22 && std::abs(end) < 0x1p22);  // NaN too
-  if (far) return RowWeights::none;
-  if (double(float(start)) == start && double(float(end)) == end) return RowWeights::of_the_origin;
+  const double largest = max(std::abs(origin), max(std::abs(start), std::abs(end)));
+  if (!(largest < 0x1p22)) return RowWeights::none;  // NaN too
+
+  // The walk takes its indices and weights from the origin's coordinate less half a texel, and the
+  // four-wide read from each element's. Where none of them rounds, they agree.
+  const auto exact = [](double v) { return double(float(v)) == v; };
+  if (exact(start) && exact(end) && exact(start - 0.5) && exact(end - 0.5) && exact(origin - 0.5)) {
+    return RowWeights::of_the_origin;
+  }
 
   // Each coordinate takes two roundings, the sum and the step back to the texel's edge, each less
-  // than an ulp of the largest magnitude on the line. The fraction stays clear of both ends by
-  // more.
-  const double edge_to_edge = origin - 0.5;
-  const double whole =
-      double(int64_t(edge_to_edge));  // |origin| < 2^22, and no call to the C library
+  // than an ulp of the largest magnitude; so does the origin's. The fraction stays clear of both
+  // ends by more. No call to the C library takes the floor.
+  const double edge_to_edge = origin - 0.5, whole = double(int64_t(edge_to_edge));
   const double fraction = edge_to_edge - (whole > edge_to_edge ? whole - 1 : whole);
-  const double margin = (max(std::abs(start), std::abs(end)) + 1) * 0x1p-21;
+  const double margin = (largest + 1) * 0x1p-21;
   const bool clear = margin < fraction && fraction < 1 - margin;
   return clear ? RowWeights::each_its_own : RowWeights::none;
 }
