@@ -5,64 +5,33 @@
 // be in normalized coordinates if the image's extents are powers of two, which scale exactly.
 #pragma once
 
-#include <cmath>
-
 #include "array/axis_walk.h"
 #include "array/line.h"
 #include "array/row_kernels.h"
 #include "array/walks.h"
+#include "array/whole_steps.h"
 
 namespace pelmo {
 namespace {
 
-inline bool is_power_of_two(float v) {
-  return v > 0 && v < 0x1p64f && (__builtin_bit_cast(uint32_t, v) & 0x7FFFFF) == 0;
-}
-
-// How the elements of a line in texels get their weights.
+// Whose weights the elements of a row blend with.
 enum class RowWeights { none, of_the_origin, each_its_own };
 
-// Whether the line in texels is a walk, and whose weights it blends with. The pad elements count:
-// the four-wide read samples them too.
 template <SamplerIndex sampler>
 RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& texels) {
-  const Float4 scale = sampler.normalized_coords ? image.size : splat<Float4>(1);
-  if (sampler.normalized_coords && !(is_power_of_two(scale[0]) && is_power_of_two(scale[1]))) {
+  if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) return RowWeights::none;
+  const float step = std::abs(texels.step[0]);
+  if (!(step == 1 || step == 2) || line.step[1] != 0 || !(std::abs(texels.origin[1]) < 0x1p22f)) {
     return RowWeights::none;
   }
-  texels = {line.start, line.count, line.origin * scale, line.step * scale};
-  const double step = texels.step[0];
-  if (!(std::abs(step) == 1 || std::abs(step) == 2) || line.step[1] != 0 ||
-      !(std::abs(texels.origin[1]) < 0x1p22f)) {
-    return RowWeights::none;
-  }
-
-  // Element numbers that floats count exactly, and products with the step that are exact too.
-  constexpr int64_t exact_numbers = 1 << 22;
-  const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
-  if (line.count > size_t{exact_numbers} || first <= -exact_numbers || last >= exact_numbers) {
-    return RowWeights::none;
-  }
-  const double origin = texels.origin[0];
-  const double start = origin + step * double(first), end = origin + step * double(last);
-  const double largest = max(std::abs(origin), max(std::abs(start), std::abs(end)));
-  if (!(largest < 0x1p22)) return RowWeights::none;  // NaN too
-
   // The walk takes its indices and weights from the origin's coordinate less half a texel, and the
   // four-wide read from each element's. Where none of them rounds, they agree.
-  const auto exact = [](double v) { return double(float(v)) == v; };
-  if (exact(start) && exact(end) && exact(start - 0.5) && exact(end - 0.5) && exact(origin - 0.5)) {
-    return RowWeights::of_the_origin;
+  switch (whole_step_rounding<0>(texels, 0.5)) {
+    case StepRounding::none: return RowWeights::of_the_origin;
+    case StepRounding::within_texels: return RowWeights::each_its_own;
+    case StepRounding::crosses_edges: break;
   }
-
-  // Each coordinate takes two roundings, the sum and the step back to the texel's edge, each less
-  // than an ulp of the largest magnitude; so does the origin's. The fraction stays clear of both
-  // ends by more. No call to the C library takes the floor.
-  const double edge_to_edge = origin - 0.5, whole = double(int64_t(edge_to_edge));
-  const double fraction = edge_to_edge - (whole > edge_to_edge ? whole - 1 : whole);
-  const double margin = (largest + 1) * 0x1p-21;
-  const bool clear = margin < fraction && fraction < 1 - margin;
-  return clear ? RowWeights::each_its_own : RowWeights::none;
+  return RowWeights::none;
 }
 
 // The x weight of each element of a group, as the four-wide read finds it.
