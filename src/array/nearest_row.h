@@ -7,6 +7,7 @@
 #include "array/group_loop.h"
 #include "array/interior_run.h"
 #include "array/line.h"
+#include "array/nearest_walks.h"
 #include "array/row_kernels.h"
 
 namespace pelmo {
@@ -107,7 +108,7 @@ void read_nearest_clamp_array(const ImageDescriptor& image, const Line& line,
                               const Destination<layout>& out) {
   if (takes_unit_step_row_path(image, line)) {
     unit_step_row_path<sampler>(image, line, out);
-  } else {
+  } else if (!read_nearest_walk<sampler>(image, line, out)) {
     group_loop<sampler>(image, line, out);  // the inline group path
   }
 }

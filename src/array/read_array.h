@@ -6,6 +6,7 @@
 #include "array/integer_step_runs.h"
 #include "array/line.h"
 #include "array/nearest_row.h"
+#include "array/nearest_walks.h"
 #include "frame/layout.h"
 
 namespace pelmo {
@@ -27,10 +28,11 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   } else if constexpr (linear && !sampler.normalized_coords && mode != clamp_none) {
     integer_step_run<sampler>(*image, line, out);
   } else {
-    constexpr bool row_kernels_apply =
-        linear && mode != clamp_repeat && mode != clamp_mirrored_repeat;
-    if constexpr (row_kernels_apply) {
+    constexpr bool walks_apply = mode != clamp_repeat && mode != clamp_mirrored_repeat;
+    if constexpr (walks_apply && linear) {
       if (read_exact_row<sampler>(*image, line, out)) return 0;
+    } else if constexpr (walks_apply) {
+      if (read_nearest_walk<sampler>(*image, line, out)) return 0;
     }
     group_loop<sampler>(*image, line, out);
   }

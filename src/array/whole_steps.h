@@ -48,6 +48,10 @@ StepRounding whole_step_rounding(const Line& texels, double edge) {
   const double largest = max(std::abs(origin), max(std::abs(start), std::abs(end)));
   if (!(largest < 0x1p22)) return StepRounding::crosses_edges;  // NaN too
 
+  // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
+  // and the magnitudes stay below 2^26.
+  if (!(origin == 0 || std::abs(origin) >= 0x1p-4)) return StepRounding::crosses_edges;
+
   const auto exact = [](double v) { return double(float(v)) == v; };
   if (exact(start) && exact(end) && exact(start - edge) && exact(end - edge) &&
       exact(origin - edge)) {
