@@ -45,28 +45,31 @@ auto negation(Test holds) {
   return [=](const Group& group) { return !holds(group); };
 }
 
-// How many lanes a gather fills at once. Where a line keeps its texels in one set of the level 1
-// cache, which holds eight lines, a wide group of eight elements that each blend two rows needs
-// nine lines there, and keeps evicting the line that it needs next. Four elements need five.
-enum class GatherWidth { wide, four_lanes };
+// How many lanes a gather fills at once, and how many groups it addresses before it fetches. Where
+// a line keeps its texels in one set of the level 1 cache, which holds eight lines, a wide group of
+// eight elements that each blend two rows needs nine lines there, and keeps evicting the line that
+// it needs next; four elements need five. With one texel an element, even a batch of four-lane
+// groups sends too many loads at once: two groups at a time, a nearest read took 0.6 of the time.
+enum class GatherWidth { wide, four_lanes, two_groups };
 
 template <SamplerIndex sampler>
 GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
-  const bool crowded = in_one_cache_set(bytes, 4 * groups_in<Wide>);
+  if (in_one_cache_set(bytes, 4 * groups_in<Wide>)) {
+    return sampler.filter_mode == FilterMode::nearest ? GatherWidth::two_groups
+                                                      : GatherWidth::four_lanes;
+  }
   // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
   // twelve elements took 0.9 of the time.
-  const bool short_line = line.group_count() <= 3;
-  return crowded || short_line ? GatherWidth::four_lanes : GatherWidth::wide;
+  return line.group_count() <= 3 ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 // A last group that does not fill a wide vector goes alone.
-template <class Lanes, class Gather, Layout layout>
+template <class Lanes, size_t batch_size, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
-  constexpr size_t batch_size = 8;
   typename Gather::template Taps<Lanes> batch[batch_size];
   size_t filled = 0;
   do {
@@ -94,10 +97,10 @@ template <class Gather, Layout layout, class Test, class ValuesOf>
 void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
                   const Destination<layout>& out, Test holds, ValuesOf values_of) {
   do {
-    if (width == GatherWidth::wide) {
-      gather_ahead<Wide>(gather, cursor, out);
-    } else {
-      gather_ahead<Float4>(gather, cursor, out);
+    switch (width) {
+      case GatherWidth::wide: gather_ahead<Wide, 8>(gather, cursor, out); break;
+      case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
+      case GatherWidth::two_groups: gather_ahead<Float4, 2>(gather, cursor, out); break;
     }
   } while (read_if(cursor, out, holds, values_of));
 }
