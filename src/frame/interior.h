@@ -30,12 +30,16 @@ InteriorAxis<F> interior_axis(F c, F size, F max_index) {
   constexpr AddressMode mode = sampler.address_mode;
   constexpr SamplerIndex unclamped = {mode == clamp_edge ? clamp_none : mode,
                                       sampler.normalized_coords};
-  const auto [texel, weight, off_centre] = from_centre(axis_coord<unclamped>(c, size));
-
-  const IntOf<F> in_range = (texel >= 0.0f) & (texel < max_index);
+  // The texel at or before u is its floor. Where that is in range, u is not negative and the floor
+  // is its truncation, so no build needs a rounding instruction here. Truncating −0.0 gives +0.0
+  // where the floor would keep the sign, but the weight comes out the same in every rounding mode.
+  const F u = axis_coord<unclamped>(c, size) - 0.5f;
+  const IntOf<F> first = truncate(u);
+  const F texel = to_float(first);
+  const IntOf<F> in_range = (u >= 0.0f) & (u < max_index);
+  const IntOf<F> off_centre = texel != u;
   // With no address mode the caller vouches for the texels that a point off the centres needs.
-  return {mode == clamp_none ? in_range | off_centre : in_range, off_centre, truncate(texel),
-          weight};
+  return {mode == clamp_none ? in_range | off_centre : in_range, off_centre, first, u - texel};
 }
 
 // The right texels of interior pairs, or the left ones where the weight is 0.0: the pair of a
