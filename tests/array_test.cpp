@@ -10,10 +10,27 @@
 namespace pelmo::test {
 namespace {
 
-using Array = EachBuild;
-PELMO_INSTANTIATE_FOR_EACH_BUILD(Array);
-
 using reference::Line;
+
+class Array : public EachBuild {
+ protected:
+  // Compares a read with the reference, unless the reference finds the call outside the caller's
+  // limits.
+  testing::AssertionResult matches_reference(Layout layout, std::size_t sampler, FencedImage& image,
+                                             const Line& line, unsigned seed) const {
+    const auto expected =
+        reference::read_array(image.model, model_of(sampler), layout == Layout::transposed, line);
+    if (breaks_callers_limits(image.model, sampler)) return testing::AssertionSuccess();
+    const auto read = read_array(layout, sampler, image, line);
+    if (bits(read) == bits(expected)) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "sampler " << sampler << ", layout " << int(layout) << ", seed " << seed << ", "
+           << image.description() << ", start " << line.start << ", count " << line.count
+           << ", origin " << shown(line.origin) << ", step " << shown(line.step) << "\n  read "
+           << shown(read) << "\n  expected " << shown(expected);
+  }
+};
+PELMO_INSTANTIATE_FOR_EACH_BUILD(Array);
 constexpr float k = 1.0f / 255;
 
 TEST_P(Array, KnownAnswers) {
@@ -164,13 +181,7 @@ TEST_P(Array, ReadsMatchTheReference) {
               s % 8 == border ? s != (normalized | linear | border) : s == special[0];
           image.descriptor.write_constants = guarded ? &image.write_constants.anchor : nullptr;
 
-          const auto expected =
-              reference::read_array(image.model, model_of(s), layout == Layout::transposed, line);
-          if (breaks_callers_limits(image.model, s)) continue;
-          ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
-              << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
-              << image.description() << ", start " << line.start << ", count " << line.count
-              << ", origin " << shown(line.origin) << ", step " << shown(line.step);
+          ASSERT_TRUE(matches_reference(layout, s, image, line, seed));
         }
         coverage.add(image.model);
       }
@@ -219,13 +230,7 @@ TEST_P(Array, WholeStepsAlongARowMatchTheReference) {
             line.origin[a] /= float(image.extent(a));
             line.step[a] /= float(image.extent(a));
           }
-          const auto expected =
-              reference::read_array(image.model, model_of(s), layout == Layout::transposed, line);
-          if (breaks_callers_limits(image.model, s)) continue;
-          ASSERT_EQ(bits(read_array(layout, s, image, line)), bits(expected))
-              << "sampler " << s << ", layout " << int(layout) << ", seed " << seed << ", "
-              << image.description() << ", start " << line.start << ", count " << line.count
-              << ", origin " << shown(line.origin) << ", step " << shown(line.step);
+          ASSERT_TRUE(matches_reference(layout, s, image, line, seed));
         }
       }
     }
