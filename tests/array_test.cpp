@@ -199,36 +199,41 @@ TEST_P(Array, ReadsMatchTheReference) {
   }
 }
 
-// Whole steps along a row in normalized coordinates on extents that are powers of two, and in
-// texels with no address mode. Between the edges a row kernel gives what the four-wide read gives,
-// with the weights of the origin where every coordinate is exact, and with each element's own where
-// not. Origins on centres, edges and quarters, and anywhere else, show whether it does.
-TEST_P(Array, WholeStepsAlongARowMatchTheReference) {
-  const std::array samplers = {linear | normalized | edge, linear | normalized | border,
-                               linear | normalized | none, linear | none};
+// Whole steps, and lines that stay on one column, in normalized coordinates on extents that are
+// powers of two, and in texels where no path of its own walks them. Between the edges a kernel
+// gives what the four-wide read gives, with the weights of the origin where every coordinate is
+// exact, and with each element's own where not. Origins on centres, edges and quarters, and
+// anywhere else, show whether it does.
+TEST_P(Array, WholeStepsMatchTheReference) {
+  const std::array samplers = {linear | normalized | edge,  linear | normalized | border,
+                               linear | normalized | none,  linear | none,
+                               nearest | normalized | edge, nearest | edge};
   for (const Layout layout : both_layouts) {
     for (const Rounding& rounding : rounding_modes) {
       SCOPED_TRACE(rounding.name);
       const RoundingIn in_mode(rounding);
       for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(30)); ++seed) {
         Random random(seed);
-        FencedImage image({1 << random.between(0, 7), 1 << random.between(0, 4)}, random);
+        FencedImage image({1 << random.between(0, 7), 1 << random.between(0, 6)}, random);
         if (seed % 2) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
         for (int call = 0; call < 200; ++call) {
           const std::size_t s = samplers[call % samplers.size()];
-          const float step = random.pick({1.0f, -1.0f, 2.0f, -2.0f});
+          const float whole = random.pick({1.0f, -1.0f, 2.0f, -2.0f});
+          const std::array<float, 2> step = random.pick<std::array<float, 2>>(
+              {{whole, 0}, {whole, 0}, {0, whole}, {whole, 1}, {1, whole}, {6e-17f, whole}});
           Line line = {random.pick({0, random.between(-40, 40), random.between(-70000, 70000)}),
                        std::size_t(random.between(1, 80)),
                        {},
-                       {step, 0}};
+                       step};
           const int tied = line.start + random.between(0, int(line.count) - 1);
-          const float x = float(random.between(-8, image.extent(0) + 8)) +
-                          random.pick({0.5f, 0.0f, 0.25f, 0.75f, random.real(0, 1)});
-          const float y = float(random.between(-1, image.extent(1))) + random.pick({0.5f, 0.25f});
-          line.origin = {x - step * float(tied), y};
-          for (int a = 0; a < 2 && s & normalized; ++a) {
-            line.origin[a] /= float(image.extent(a));
-            line.step[a] /= float(image.extent(a));
+          for (int a = 0; a < 2; ++a) {
+            const float position = float(random.between(-8, image.extent(a) + 8)) +
+                                   random.pick({0.5f, 0.0f, 0.25f, 0.75f, random.real(0, 1)});
+            line.origin[a] = position - step[a] * float(tied);
+            if (s & normalized) {
+              line.origin[a] /= float(image.extent(a));
+              line.step[a] /= float(image.extent(a));
+            }
           }
           ASSERT_TRUE(matches_reference(layout, s, image, line, seed));
         }

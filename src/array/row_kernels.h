@@ -101,6 +101,16 @@ struct StridedPairKernel {
   }
 };
 
+// Any step between texel centres, each texel scaled before the blend, as the four-wide read's
+// gather does it.
+struct ScaledStridedPairKernel {
+  template <class F>
+  static F values(const Byte* at, const RunState& run) {
+    return scaled_blend(gather_pairs<F>([&](int n) { return at + n * run.stride; }),
+                        in_each_group<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
+  }
+};
+
 // Step ±2 on texel centres.
 template <int direction>
 using AlignedStepTwoKernel = StridedByteKernel<ptrdiff_t{2} * direction>;

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "array/axis_walk.h"
 #include "array/line.h"
+#include "frame/addressing.h"
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -65,6 +67,50 @@ StepRounding whole_step_rounding(const Line& texels, double edge) {
   const double margin = (largest + 1) * 0x1p-21;
   return margin < fraction && fraction < 1 - margin ? StepRounding::within_texels
                                                     : StepRounding::crosses_edges;
+}
+
+inline int64_t floor_of(double v) {  // |v| < 2^62, with no call to the C library
+  const double whole = double(int64_t(v));
+  return int64_t(whole > v ? whole - 1 : whole);
+}
+
+// The walk along `axis` of a line in texels, if the line makes one there: its coordinate stays
+// where it is, or moves by a whole number of texels without rounding past a texel edge. The weight
+// is left out: each element's own is the four-wide read's.
+template <SamplerIndex sampler, int axis>
+bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& texels,
+                 AxisWalk& walk) {
+  constexpr bool linear = sampler.filter_mode == FilterMode::linear;
+  const auto walk_from = [&](int64_t start, int64_t step, bool on_edge) {
+    walk = {.start = start,
+            .step = step,
+            .reach = linear && !on_edge,
+            .extent = image.max_index[axis] + 1,
+            .weight = 0,
+            .groups = line.group_count()};
+    return true;
+  };
+
+  // A coordinate that is the same at both ends is the same everywhere between.
+  const Float4 size = broadcast<axis>(image.size);
+  const auto coord = [&](size_t element) {
+    return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
+  };
+  const float still = coord(0);
+  if (still == coord(4 * line.group_count() - 1) && std::abs(still) < 0x1p22f) {  // not NaN
+    const float from_edge = linear ? still - 0.5f : still;
+    return walk_from(floor_of(from_edge), 0, from_edge == float(floor_of(from_edge)));
+  }
+
+  const float step = texels.step[axis];
+  const bool whole_step = step == float(int32_t(step)) && std::abs(step) <= 4 && step != 0;
+  const double edge = linear ? 0.5 : 0;
+  if (!whole_step || whole_step_rounding<axis>(texels, edge) == StepRounding::crosses_edges) {
+    return false;
+  }
+  const double from_edge = double(texels.origin[axis]) - edge;
+  const int64_t first = floor_of(from_edge);
+  return walk_from(first + int64_t(step) * line.start, int64_t(step), from_edge == double(first));
 }
 
 }  // namespace
