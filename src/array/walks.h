@@ -4,6 +4,8 @@
 // in the last bits. Which of the two gets a group is therefore part of the result.
 #pragma once
 
+#include <type_traits>
+
 #include "array/axis_walk.h"
 #include "array/cache_sets.h"
 #include "array/group_loop.h"
@@ -129,11 +131,24 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
   fill_region<sampler>(image, line, out, {trailing, x.groups});
 }
 
+// How far a walk down a column paces its loads (see `sweep`): where it keeps to one cache set, or
+// to two with a texel an element. With two texels an element on two sets, pacing made the wide
+// build slower. `run(std::integral_constant<size_t, N>{})` runs the walk paced by N.
+template <class Run>
+void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run) {
+  const bool one_texel = x.reach == 0 && y.reach == 0;
+  if (in_one_cache_set(double(stride), 4)) return run(std::integral_constant<size_t, 2>{});
+  if (one_texel && in_one_cache_set(2 * double(stride), 4)) {
+    return run(std::integral_constant<size_t, 3>{});
+  }
+  run(std::integral_constant<size_t, 0>{});
+}
+
 // With a pitch that is a power of two, neighbouring rows compete for the same few cache sets. Four
 // stretches of the line, far apart, take turns so that their loads can overlap. A walk down a
 // column is worse off: all its texels fall in one or two sets, and a line must stay there until
-// both the rows that it serves are blended. It goes one group at a time, so that few lines are in
-// flight at once.
+// both the rows that it serves are blended. It goes one group at a time, paced, so that few lines
+// are in flight at once.
 template <Layout layout>
 void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                             const Destination<layout>& out, GroupRange inside) {
@@ -141,16 +156,11 @@ void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, con
   const RunState run = run_state(image, stride, x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
-    // Down a column that keeps to one cache set, or to two with a texel an element. With two
-    // texels an element on two sets, pacing made the wide build slower.
-    if (x.step == 0 && in_one_cache_set(double(stride), 4)) {
-      return blend_rows<Kernel, clamp_none, 1, Float4, 2>(out, inside, run, rows);
+    if (x.step == 0) {
+      return pace_column(x, y, stride, [&](auto paced_by) {
+        blend_rows<Kernel, clamp_none, 1, Float4, paced_by>(out, inside, run, rows);
+      });
     }
-    const bool one_texel = x.reach == 0 && y.reach == 0;
-    if (x.step == 0 && one_texel && in_one_cache_set(2 * double(stride), 4)) {
-      return blend_rows<Kernel, clamp_none, 1, Float4, 3>(out, inside, run, rows);
-    }
-    if (x.step == 0) return blend_rows<Kernel, clamp_none, 1, Float4>(out, inside, run, rows);
     // Up to 32 groups, four stretches of four lanes take turns, where wide ones would go in turn:
     // 48 elements took 0.9 of the time.
     if (inside.end - inside.first < 32) {
