@@ -91,23 +91,25 @@ bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& tex
     return true;
   };
 
-  // A coordinate that is the same at both ends is the same everywhere between.
-  const Float4 size = broadcast<axis>(image.size);
-  const auto coord = [&](size_t element) {
-    return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
-  };
-  const float still = coord(0);
-  if (still == coord(4 * line.group_count() - 1) && std::abs(still) < 0x1p22f) {  // not NaN
+  const float step = texels.step[axis];
+  const bool whole_step = step == float(int32_t(step)) && std::abs(step) <= 4 && step != 0;
+  if (!whole_step) {
+    // A coordinate that is the same at both ends is the same everywhere between. It can be only
+    // where the whole line moves less than a texel.
+    const size_t last = 4 * line.group_count() - 1;
+    if (!(std::abs(step) * float(last) < 1)) return false;
+    const Float4 size = broadcast<axis>(image.size);
+    const auto coord = [&](size_t element) {
+      return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
+    };
+    const float still = coord(0);
+    if (!(still == coord(last) && std::abs(still) < 0x1p22f)) return false;  // NaN too
     const float from_edge = linear ? still - 0.5f : still;
     return walk_from(floor_of(from_edge), 0, from_edge == float(floor_of(from_edge)));
   }
 
-  const float step = texels.step[axis];
-  const bool whole_step = step == float(int32_t(step)) && std::abs(step) <= 4 && step != 0;
   const double edge = linear ? 0.5 : 0;
-  if (!whole_step || whole_step_rounding<axis>(texels, edge) == StepRounding::crosses_edges) {
-    return false;
-  }
+  if (whole_step_rounding<axis>(texels, edge) == StepRounding::crosses_edges) return false;
   const double from_edge = double(texels.origin[axis]) - edge;
   const int64_t first = floor_of(from_edge);
   return walk_from(first + int64_t(step) * line.start, int64_t(step), from_edge == double(first));
