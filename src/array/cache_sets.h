@@ -2,8 +2,6 @@
 // to the next one that competes for the same set of eight.
 #pragma once
 
-#include <cmath>
-
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -14,9 +12,9 @@ namespace {
 // whole number of rows, from one element to the next. Elements 2048 bytes apart take turns between
 // two sets: twice as far apart, they are in one.
 inline bool in_one_cache_set(double bytes, size_t elements) {
-  if (!(std::abs(bytes) >= 64 && std::abs(bytes) < 0x1p40)) return false;        // NaN too
+  if (!(magnitude(bytes) >= 64 && magnitude(bytes) < 0x1p40)) return false;      // NaN too
   const double sets = double(int64_t(bytes / 4096 + (bytes < 0 ? -0.5 : 0.5)));  // rounded
-  return std::abs(bytes - 4096 * sets) * double(elements) < 64;
+  return magnitude(bytes - 4096 * sets) * double(elements) < 64;
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ enum class RowWeights { none, of_the_origin, each_its_own };
 template <SamplerIndex sampler>
 RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& texels) {
   if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) return RowWeights::none;
-  const float step = std::abs(texels.step[0]);
-  if (!(step == 1 || step == 2) || line.step[1] != 0 || !(std::abs(texels.origin[1]) < 0x1p22f)) {
+  const float step = magnitude(texels.step[0]);
+  if (!(step == 1 || step == 2) || line.step[1] != 0 || !(magnitude(texels.origin[1]) < 0x1p22f)) {
     return RowWeights::none;
   }
   // The walk takes its indices and weights from the origin's coordinate less half a texel, and the

@@ -1,8 +1,6 @@
 // Storing a range of consecutive groups.
 #pragma once
 
-#include <array>
-
 #include "frame/layout.h"
 #include "simd/wide.h"
 
@@ -26,9 +24,9 @@ template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout 
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
   // Each is 0, but held_back[k] is known only once the values of the group k + 1 back are.
-  std::array<ptrdiff_t, paced_by + (paced_by == 0)> held_back{};
+  ptrdiff_t held_back[paced_by + (paced_by == 0)] = {};
   const auto store_at = [&](auto lanes, size_t n) {
-    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back.back());
+    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back[paced_by - (paced_by > 0)]);
     if constexpr (paced_by > 0) {
       for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
       held_back[0] = zero_once_known(values);

@@ -3,8 +3,6 @@
 // what a walk would give.
 #pragma once
 
-#include <cmath>
-
 #include "array/axis_walk.h"
 #include "array/line.h"
 #include "frame/addressing.h"
@@ -29,7 +27,7 @@ bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
   return true;
 }
 
-// Element numbers that floats count exactly, whose products with a step of up to 2 are exact too.
+// Element numbers that floats count exactly, whose products with a step of up to 4 are exact too.
 // The pad elements count: the four-wide read samples them as well.
 inline bool numbers_exact(const Line& line) {
   constexpr int64_t exact_numbers = 1 << 22;
@@ -47,12 +45,12 @@ StepRounding whole_step_rounding(const Line& texels, double edge) {
   const double origin = texels.origin[axis], step = texels.step[axis];
   const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
   const double start = origin + step * double(first), end = origin + step * double(last);
-  const double largest = max(std::abs(origin), max(std::abs(start), std::abs(end)));
+  const double largest = max(magnitude(origin), max(magnitude(start), magnitude(end)));
   if (!(largest < 0x1p22)) return StepRounding::crosses_edges;  // NaN too
 
   // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
   // and the magnitudes stay below 2^26.
-  if (!(origin == 0 || std::abs(origin) >= 0x1p-4)) return StepRounding::crosses_edges;
+  if (!(origin == 0 || magnitude(origin) >= 0x1p-4)) return StepRounding::crosses_edges;
 
   const auto exact = [](double v) { return double(float(v)) == v; };
   if (exact(start) && exact(end) && exact(start - edge) && exact(end - edge) &&
@@ -92,18 +90,18 @@ bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& tex
   };
 
   const float step = texels.step[axis];
-  const bool whole_step = step == float(int32_t(step)) && std::abs(step) <= 4 && step != 0;
+  const bool whole_step = step == float(int32_t(step)) && magnitude(step) <= 4 && step != 0;
   if (!whole_step) {
     // A coordinate that is the same at both ends is the same everywhere between. It can be only
     // where the whole line moves less than a texel.
     const size_t last = 4 * line.group_count() - 1;
-    if (!(std::abs(step) * float(last) < 1)) return false;
+    if (!(magnitude(step) * float(last) < 1)) return false;
     const Float4 size = broadcast<axis>(image.size);
     const auto coord = [&](size_t element) {
       return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
     };
     const float still = coord(0);
-    if (!(still == coord(last) && std::abs(still) < 0x1p22f)) return false;  // NaN too
+    if (!(still == coord(last) && magnitude(still) < 0x1p22f)) return false;  // NaN too
     const float from_edge = linear ? still - 0.5f : still;
     return walk_from(floor_of(from_edge), 0, from_edge == float(floor_of(from_edge)));
   }
