@@ -34,16 +34,6 @@ RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& tex
   return RowWeights::none;
 }
 
-// The x weight of each element of a group, as the four-wide read finds it.
-template <SamplerIndex sampler>
-Float4 own_x_weights(const ImageDescriptor& image, const Line& line, size_t group) {
-  constexpr SamplerIndex unclamped = {
-      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
-      sampler.normalized_coords};
-  const Float4 x = line.points(element_numbers(image, line, group)).x;
-  return from_centre(axis_coord<unclamped>(x, broadcast<0>(image.size))).weight;
-}
-
 // Whether it took the line; if not, it stored nothing.
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line,
@@ -69,7 +59,7 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
     }
     sweep<1, Float4>(out, inside, [&]<class F>(F, ptrdiff_t n) {
       RunState own = run;
-      own.x_weight = own_x_weights<sampler>(image, line, inside.first + size_t(n) / 4);
+      own.x_weight = own_weights<sampler>(image, line, inside.first + size_t(n) / 4).x;
       const auto row = [&](const Byte* at) {
         return Kernel::template values<Float4>(at + n * run.stride, own);
       };

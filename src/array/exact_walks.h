@@ -1,7 +1,8 @@
-// Linear reads along a line that moves by whole texels across rows, or down one column, whose
-// texel indices are those of a walk (see `walked_axis`). Between the edges of the image a kernel
-// steps a pointer from element to element and blends with each element's own weights, scaling the
-// texels first as the four-wide read's gather does; the groups at the edges go to that read.
+// Reads along a line whose texel indices are those of a walk (see `walked_axis`): it stays on a
+// column or row, or moves by whole texels, and its coordinates round too little to cross a texel
+// edge. Between the edges of the image a kernel steps a pointer from element to element, and the
+// groups at the edges go to the four-wide read. A linear kernel here blends with each element's own
+// weights and scales the texels first, as the four-wide read's gather does.
 #pragma once
 
 #include <type_traits>
@@ -15,33 +16,13 @@
 namespace pelmo {
 namespace {
 
-// The weights of a group's elements along x and y, as the four-wide read finds them.
-template <SamplerIndex sampler>
-Points<Float4> own_weights(const ImageDescriptor& image, const Line& line, size_t group) {
-  constexpr SamplerIndex unclamped = {
-      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
-      sampler.normalized_coords};
-  const Points<Float4> points = line.points(element_numbers(image, line, group));
-  const auto weight = [&](Float4 c, Float4 size) {
-    return from_centre(axis_coord<unclamped>(c, size)).weight;
-  };
-  return {weight(points.x, broadcast<0>(image.size)), weight(points.y, broadcast<1>(image.size))};
-}
-
-// Whether it took the line; if not, it stored nothing.
+// A linear read of a line that crosses rows. Whether it took the line; if not, it stored nothing.
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_walk(const ImageDescriptor& image, const Line& line,
                      const Destination<layout>& out) {
-  Line texels;
   AxisWalk x, y;
-  if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line) ||
-      !walked_axis<sampler, 0>(image, line, texels, x) ||
-      !walked_axis<sampler, 1>(image, line, texels, y) || y.step == 0) {
-    return false;
-  }
-  const GroupRange inside = {max(x.first_element_before(), y.first_element_before()),
-                             min(x.last_element_not_beyond(), y.last_element_not_beyond())};
-  if (inside.first >= inside.end) return false;
+  GroupRange inside;
+  if (!walked_line<sampler>(image, line, x, y, inside) || y.step == 0) return false;
 
   read_four_wide<sampler>(image, line, out, {0, inside.first});
   const RunState run =
@@ -66,6 +47,21 @@ bool read_exact_walk(const ImageDescriptor& image, const Line& line,
     paced(std::integral_constant<size_t, 0>{});
   };
   x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
+  read_four_wide<sampler>(image, line, out, {inside.end, x.groups});
+  return true;
+}
+
+// A nearest read: the kernel fetches the texels of a walk. Whether it took the line; if not, it
+// stored nothing.
+template <SamplerIndex sampler, Layout layout>
+bool read_nearest_walk(const ImageDescriptor& image, const Line& line,
+                       const Destination<layout>& out) {
+  AxisWalk x, y;
+  GroupRange inside;
+  if (!walked_line<sampler>(image, line, x, y, inside)) return false;
+
+  read_four_wide<sampler>(image, line, out, {0, inside.first});
+  walk_diagonal_interior(image, x, y, out, inside);
   read_four_wide<sampler>(image, line, out, {inside.end, x.groups});
   return true;
 }

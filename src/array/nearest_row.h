@@ -4,10 +4,10 @@
 
 #include <type_traits>
 
+#include "array/exact_walks.h"
 #include "array/group_loop.h"
 #include "array/interior_run.h"
 #include "array/line.h"
-#include "array/nearest_walks.h"
 #include "array/row_kernels.h"
 
 namespace pelmo {

@@ -7,7 +7,6 @@
 #include "array/integer_step_runs.h"
 #include "array/line.h"
 #include "array/nearest_row.h"
-#include "array/nearest_walks.h"
 #include "frame/layout.h"
 
 namespace pelmo {

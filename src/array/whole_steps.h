@@ -4,6 +4,7 @@
 #pragma once
 
 #include "array/axis_walk.h"
+#include "array/group_range.h"
 #include "array/line.h"
 #include "frame/addressing.h"
 #include "simd/vector.h"
@@ -111,6 +112,35 @@ bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& tex
   const double from_edge = double(texels.origin[axis]) - edge;
   const int64_t first = floor_of(from_edge);
   return walk_from(first + int64_t(step) * line.start, int64_t(step), from_edge == double(first));
+}
+
+// The walks along both axes of a line, if it makes them, and the groups that lie wholly inside the
+// image; false where there are none.
+template <SamplerIndex sampler>
+bool walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y,
+                 GroupRange& inside) {
+  Line texels;
+  if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line) ||
+      !walked_axis<sampler, 0>(image, line, texels, x) ||
+      !walked_axis<sampler, 1>(image, line, texels, y)) {
+    return false;
+  }
+  inside = {max(x.first_element_before(), y.first_element_before()),
+            min(x.last_element_not_beyond(), y.last_element_not_beyond())};
+  return inside.first < inside.end;
+}
+
+// The weights of a group's elements along x and y, as the four-wide read finds them.
+template <SamplerIndex sampler>
+Points<Float4> own_weights(const ImageDescriptor& image, const Line& line, size_t group) {
+  constexpr SamplerIndex unclamped = {
+      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
+      sampler.normalized_coords};
+  const Points<Float4> points = line.points(element_numbers(image, line, group));
+  const auto weight = [&](Float4 c, Float4 size) {
+    return from_centre(axis_coord<unclamped>(c, size)).weight;
+  };
+  return {weight(points.x, broadcast<0>(image.size)), weight(points.y, broadcast<1>(image.size))};
 }
 
 }  // namespace
