@@ -1,5 +1,6 @@
 // The array reads with the nearest filter and clamp to border. A line that steps one texel at a
-// time along a row copies that row; any other line is an ordinary group loop.
+// time along a row copies that row, a line that walks by whole texels is a walk, and any other line
+// is an ordinary group loop.
 #pragma once
 
 #include <type_traits>

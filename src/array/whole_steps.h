@@ -32,8 +32,9 @@ bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
 // The pad elements count: the four-wide read samples them as well.
 inline bool numbers_exact(const Line& line) {
   constexpr int64_t exact_numbers = 1 << 22;
+  if (line.count > size_t{exact_numbers}) return false;  // so that the last number cannot overflow
   const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
-  return line.count <= size_t{exact_numbers} && first > -exact_numbers && last < exact_numbers;
+  return first > -exact_numbers && last < exact_numbers;
 }
 
 enum class StepRounding { crosses_edges, none, within_texels };
@@ -91,7 +92,7 @@ bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& tex
   };
 
   const float step = texels.step[axis];
-  const bool whole_step = step == float(int32_t(step)) && magnitude(step) <= 4 && step != 0;
+  const bool whole_step = magnitude(step) <= 4 && step == float(int32_t(step)) && step != 0;
   if (!whole_step) {
     // A coordinate that is the same at both ends is the same everywhere between. It can be only
     // where the whole line moves less than a texel.
