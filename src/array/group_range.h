@@ -24,14 +24,16 @@ template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout 
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
   // Each is 0, but held_back[k] is known only once the values of the group k + 1 back are.
-  ptrdiff_t held_back[paced_by + (paced_by == 0)] = {};
+  ptrdiff_t held_back[paced_by + 1] = {};
   const auto store_at = [&](auto lanes, size_t n) {
-    const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back[paced_by - (paced_by > 0)]);
-    if constexpr (paced_by > 0) {
+    if constexpr (paced_by == 0) {
+      out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
+    } else {
+      const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back[paced_by - 1]);
       for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
       held_back[0] = zero_once_known(values);
+      out.store(range.first + n, values);
     }
-    out.store(range.first + n, values);
   };
   constexpr size_t at_once = groups_in<Lanes>;
   const size_t groups = range.end - range.first;
