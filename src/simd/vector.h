@@ -108,12 +108,10 @@ V select(Mask mask, V if_true, V if_false) {
   return V((mask & Mask(if_true)) | (~mask & Mask(if_false)));
 }
 
-// The magnitude of a number. The library's own, with internal linkage: a debug build would emit
+// The magnitude of a number, from the compiler itself: a debug build would emit
 // std::abs as a function that the linker could hand from one build to another.
-template <class T>
-T magnitude(T v) {
-  return v < 0 ? -v : v;
-}
+inline float magnitude(float v) { return __builtin_fabsf(v); }
+inline double magnitude(double v) { return __builtin_fabs(v); }
 
 // Zero, but worked out from `v`: an address that adds it cannot be formed before `v` is known. The
 // asm hides from the compiler that the result is always zero.
