@@ -57,16 +57,7 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
     if (weights == RowWeights::of_the_origin) {
       return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
     }
-    sweep<1, Float4>(out, inside, [&]<class F>(F, ptrdiff_t n) {
-      RunState own = run;
-      own.x_weight = own_weights<sampler>(image, line, inside.first + size_t(n) / 4).x;
-      const auto row = [&](const Byte* at) {
-        return Kernel::template values<Float4>(at + n * run.stride, own);
-      };
-      const Float4 upper = row(rows.first);
-      return rows.first == rows.second ? upper
-                                       : lerp(upper, row(rows.second), splat<Float4>(rows.weight));
-    });
+    sweep_with_own_weights<sampler, Kernel, false>(image, line, out, inside, run, rows);
   };
   if (x.step == 2) {
     x.reach ? run_kernel(SplitStepTwoKernel<1>{}) : run_kernel(AlignedStepTwoKernel<1>{});

@@ -28,20 +28,9 @@ bool read_exact_walk(const ImageDescriptor& image, const Line& line,
   const RunState run =
       run_state(image, texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step)), 0);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-  const auto values_from = [&]<class Kernel>(Kernel, ptrdiff_t n) {
-    const Points<Float4> weights = own_weights<sampler>(image, line, inside.first + size_t(n) / 4);
-    RunState own = run;
-    own.x_weight = weights.x;
-    const auto row = [&](const Byte* at) {
-      return Kernel::template values<Float4>(at + n * run.stride, own);
-    };
-    const Float4 upper = row(rows.first);
-    return rows.first == rows.second ? upper : lerp(upper, row(rows.second), weights.y);
-  };
-  const auto run_kernel = [&]<class Kernel>(Kernel kernel) {
+  const auto run_kernel = [&]<class Kernel>(Kernel) {
     const auto paced = [&](auto paced_by) {
-      sweep<1, Float4, paced_by>(out, inside,
-                                 [&]<class F>(F, ptrdiff_t n) { return values_from(kernel, n); });
+      sweep_with_own_weights<sampler, Kernel, true, paced_by>(image, line, out, inside, run, rows);
     };
     if (x.step == 0) return pace_column(x, y, run.stride, paced);
     paced(std::integral_constant<size_t, 0>{});

@@ -1,7 +1,6 @@
 // The loops that take a line group by group, and the plainest array read, which is one such loop.
 #pragma once
 
-#include <cstdlib>
 #include <type_traits>
 
 #include "array/cache_sets.h"

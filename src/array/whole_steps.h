@@ -5,8 +5,10 @@
 
 #include "array/axis_walk.h"
 #include "array/group_range.h"
+#include "array/interior_run.h"
 #include "array/line.h"
 #include "frame/addressing.h"
+#include "frame/interior.h"
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -134,14 +136,30 @@ bool walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, Ax
 // The weights of a group's elements along x and y, as the four-wide read finds them.
 template <SamplerIndex sampler>
 Points<Float4> own_weights(const ImageDescriptor& image, const Line& line, size_t group) {
-  constexpr SamplerIndex unclamped = {
-      sampler.address_mode == clamp_edge ? clamp_none : sampler.address_mode,
-      sampler.normalized_coords};
   const Points<Float4> points = line.points(element_numbers(image, line, group));
-  const auto weight = [&](Float4 c, Float4 size) {
-    return from_centre(axis_coord<unclamped>(c, size)).weight;
-  };
-  return {weight(points.x, broadcast<0>(image.size)), weight(points.y, broadcast<1>(image.size))};
+  return {interior_axis<sampler, 0>(image, points.x).weight,
+          interior_axis<sampler, 1>(image, points.y).weight};
+}
+
+// Runs a kernel over the groups of a walk between the edges of the image, with each element's own
+// weights: x in the kernel, and y between the rows where the walk moves along y. A row keeps the
+// weight of its rows, which is every element's y weight, and spares working it out.
+template <SamplerIndex sampler, class Kernel, bool moves_along_y, size_t paced_by = 0,
+          Layout layout>
+void sweep_with_own_weights(const ImageDescriptor& image, const Line& line,
+                            const Destination<layout>& out, GroupRange inside, const RunState run,
+                            const RowPair rows) {
+  sweep<1, Float4, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
+    const Points<Float4> weights = own_weights<sampler>(image, line, inside.first + size_t(n) / 4);
+    RunState own = run;
+    own.x_weight = weights.x;
+    const auto row = [&](const Byte* at) {
+      return Kernel::template values<Float4>(at + n * run.stride, own);
+    };
+    const Float4 upper = row(rows.first);
+    const Float4 y_weight = moves_along_y ? weights.y : splat<Float4>(rows.weight);
+    return rows.first == rows.second ? upper : lerp(upper, row(rows.second), y_weight);
+  });
 }
 
 }  // namespace
