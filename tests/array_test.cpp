@@ -230,6 +230,12 @@ TEST_P(Array, WholeStepsMatchTheReference) {
             const float position = float(random.between(-8, image.extent(a) + 8)) +
                                    random.pick({0.5f, 0.0f, 0.25f, 0.75f, random.real(0, 1)});
             line.origin[a] = position - step[a] * float(tied);
+            // Now and then an axis starts within half a texel of the edge, with bits finer than a
+            // weight there holds. The first rounds to a tie four elements on.
+            if (call % 8 == 4 * a) {
+              line.start = 0;
+              line.origin[a] = random.pick({0x1p-4f + 0x1p-22f + 0x1p-26f, -0.2f - 0x1p-26f});
+            }
             if (s & normalized) {
               line.origin[a] /= float(image.extent(a));
               line.step[a] /= float(image.extent(a));

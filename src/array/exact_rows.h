@@ -17,16 +17,19 @@ namespace {
 // Whose weights the elements of a row blend with.
 enum class RowWeights { none, of_the_origin, each_its_own };
 
+// The walks along x and y of a row, and whose weights its elements blend with. The walk takes its
+// weights from the origin's coordinate, and the four-wide read from each element's. Where none of
+// them rounds, they agree.
 template <SamplerIndex sampler>
-RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& texels) {
+RowWeights row_weights(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y) {
+  Line texels;
   if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) return RowWeights::none;
   const float step = magnitude(texels.step[0]);
-  if (!(step == 1 || step == 2) || line.step[1] != 0 || !(magnitude(texels.origin[1]) < 0x1p22f)) {
+  if (!(step == 1 || step == 2) || line.step[1] != 0 ||
+      walked_axis<sampler, 1>(image, line, texels, y) == StepRounding::crosses_edges) {
     return RowWeights::none;
   }
-  // The walk takes its indices and weights from the origin's coordinate less half a texel, and the
-  // four-wide read from each element's. Where none of them rounds, they agree.
-  switch (whole_step_rounding<0>(texels, 0.5)) {
+  switch (walked_axis<sampler, 0>(image, line, texels, x)) {
     case StepRounding::none: return RowWeights::of_the_origin;
     case StepRounding::within_texels: return RowWeights::each_its_own;
     case StepRounding::crosses_edges: break;
@@ -38,13 +41,10 @@ RowWeights row_weights(const ImageDescriptor& image, const Line& line, Line& tex
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line,
                     const Destination<layout>& out) {
-  Line texels;
-  const RowWeights weights = row_weights<sampler>(image, line, texels);
+  AxisWalk x, y;
+  const RowWeights weights = row_weights<sampler>(image, line, x, y);
   if (weights == RowWeights::none) return false;
-  const LinearPair origin = linear_pair<clamp_none>(texels.origin, image.max_index);
-  const bool rows_inside = origin.first[1] >= 0 && origin.second[1] <= image.max_index[1];
-  const AxisWalk x = axis_walk<0>(image, texels, origin);
-  const AxisWalk y = axis_walk<1>(image, texels, origin);
+  const bool rows_inside = y.start >= 0 && y.start + y.reach < y.extent;
   const GroupRange inside = {x.first_element_before(), x.last_element_not_beyond()};
   // Backward pairs of texels end to end are not a paired run: the four-wide read scales them first.
   const bool kernel_scales_alike = x.step != -2 || x.reach == 0;
@@ -57,7 +57,7 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
     if (weights == RowWeights::of_the_origin) {
       return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
     }
-    sweep_with_own_weights<sampler, Kernel, false>(image, line, out, inside, run, rows);
+    sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);
   };
   if (x.step == 2) {
     x.reach ? run_kernel(SplitStepTwoKernel<1>{}) : run_kernel(AlignedStepTwoKernel<1>{});

@@ -30,7 +30,7 @@ bool read_exact_walk(const ImageDescriptor& image, const Line& line,
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
     const auto paced = [&](auto paced_by) {
-      sweep_with_own_weights<sampler, Kernel, true, paced_by>(image, line, out, inside, run, rows);
+      sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
     };
     if (x.step == 0) return pace_column(x, y, run.stride, paced);
     paced(std::integral_constant<size_t, 0>{});

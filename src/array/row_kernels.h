@@ -20,14 +20,14 @@ namespace {
 // What stays the same along a run.
 struct RunState {
   ptrdiff_t stride;  // bytes from the texels of one element to those of the next
-  Float4 x_weight;
+  Wide x_weight;     // of the first group, and of the second where F holds two
   Float4 unorm_scale;
   Int4 word_mask;
 };
 
 inline RunState run_state(const ImageDescriptor& image, ptrdiff_t stride, float x_weight) {
   const ReadConstants& constants = read_constants(image);
-  return {stride, splat<Float4>(x_weight), constants.unorm_scale, constants.word_mask};
+  return {stride, splat<Wide>(x_weight), constants.unorm_scale, constants.word_mask};
 }
 
 // Step ±1 on texel centres.
@@ -61,7 +61,7 @@ struct SlidingWindowKernel {
   static F values(const Byte* at, const RunState& run) {
     using Window = AlignedUnitStepKernel<direction>;
     return lerp(Window::template values<F>(at, run), Window::template values<F>(at + 1, run),
-                in_each_group<F>(run.x_weight));
+                leading<F>(run.x_weight));
   }
 };
 
@@ -76,8 +76,8 @@ struct SlidingWindowEndKernel {
         AlignedUnitStepKernel<direction>::template values<Float4>(at + (direction < 0), run);
     Float4 far = shuffle<1, 2, 3, 3>(near);
     if constexpr (mode == clamp) far = with_lane<3>(far, 0);
-    return in_each_group<F>(direction > 0 ? lerp(near, far, run.x_weight)
-                                          : lerp(far, near, run.x_weight));
+    return in_each_group<F>(direction > 0 ? lerp(near, far, leading<Float4>(run.x_weight))
+                                          : lerp(far, near, leading<Float4>(run.x_weight)));
   }
 };
 
@@ -97,7 +97,7 @@ struct StridedPairKernel {
   template <class F>
   static F values(const Byte* at, const RunState& run) {
     return raw_x_blend(gather_pairs<F>([&](int n) { return at + n * run.stride; }),
-                       in_each_group<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
+                       leading<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
   }
 };
 
@@ -107,7 +107,7 @@ struct ScaledStridedPairKernel {
   template <class F>
   static F values(const Byte* at, const RunState& run) {
     return scaled_blend(gather_pairs<F>([&](int n) { return at + n * run.stride; }),
-                        in_each_group<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
+                        leading<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
   }
 };
 
@@ -125,7 +125,7 @@ struct SplitStepTwoKernel {
                            : shuffle<3, 2, 1, 0>(load_eight_as_words(at - 8 * g - 6));
     });
     return raw_x_blend(split_words<F>(words, in_each_group<F>(run.word_mask)),
-                       in_each_group<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
+                       leading<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
   }
 };
 

@@ -8,7 +8,6 @@
 #include "array/interior_run.h"
 #include "array/line.h"
 #include "frame/addressing.h"
-#include "frame/interior.h"
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -76,21 +75,33 @@ inline int64_t floor_of(double v) {  // |v| < 2^62, with no call to the C librar
   return int64_t(whole > v ? whole - 1 : whole);
 }
 
+// How far `from_edge` lies beyond the whole number at or before it, if a float holds that exactly;
+// NaN if not.
+inline float exact_fraction(double from_edge) {
+  const double fraction = from_edge - double(floor_of(from_edge));
+  return double(float(fraction)) == fraction ? float(fraction) : __builtin_nanf("");
+}
+
 // The walk along `axis` of a line in texels, if the line makes one there: its coordinate stays
-// where it is, or moves by a whole number of texels without rounding past a texel edge. The weight
-// is left out: each element's own is the four-wide read's.
+// where it is, or moves by a whole number of texels without rounding past a texel edge. How the
+// coordinates round, or `crosses_edges` if the line makes no walk. A coordinate that stays where it
+// is does not round. The walk's weight is the origin's, exact, from which `OwnWeights` finds each
+// element's own.
 template <SamplerIndex sampler, int axis>
-bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& texels,
-                 AxisWalk& walk) {
+StepRounding walked_axis(const ImageDescriptor& image, const Line& line, const Line& texels,
+                         AxisWalk& walk) {
   constexpr bool linear = sampler.filter_mode == FilterMode::linear;
-  const auto walk_from = [&](int64_t start, int64_t step, bool on_edge) {
-    walk = {.start = start,
+  const auto walk_from = [&](double from_edge, int64_t step, StepRounding rounding) {
+    const int64_t first = floor_of(from_edge);
+    const float weight = exact_fraction(from_edge);
+    if (linear && weight != weight) return StepRounding::crosses_edges;
+    walk = {.start = first + step * line.start,
             .step = step,
-            .reach = linear && !on_edge,
+            .reach = linear && from_edge != double(first),
             .extent = image.max_index[axis] + 1,
-            .weight = 0,
+            .weight = weight,
             .groups = line.group_count()};
-    return true;
+    return rounding;
   };
 
   const float step = texels.step[axis];
@@ -99,22 +110,22 @@ bool walked_axis(const ImageDescriptor& image, const Line& line, const Line& tex
     // A coordinate that is the same at both ends is the same everywhere between. It can be only
     // where the whole line moves less than a texel.
     const size_t last = 4 * line.group_count() - 1;
-    if (!(magnitude(step) * float(last) < 1)) return false;
+    if (!(magnitude(step) * float(last) < 1)) return StepRounding::crosses_edges;
     const Float4 size = broadcast<axis>(image.size);
     const auto coord = [&](size_t element) {
       return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
     };
     const float still = coord(0);
-    if (!(still == coord(last) && magnitude(still) < 0x1p22f)) return false;  // NaN too
-    const float from_edge = linear ? still - 0.5f : still;
-    return walk_from(floor_of(from_edge), 0, from_edge == float(floor_of(from_edge)));
+    if (!(still == coord(last) && magnitude(still) < 0x1p22f)) {  // NaN too
+      return StepRounding::crosses_edges;
+    }
+    return walk_from(double(still) - (linear ? 0.5 : 0), 0, StepRounding::none);
   }
 
   const double edge = linear ? 0.5 : 0;
-  if (whole_step_rounding<axis>(texels, edge) == StepRounding::crosses_edges) return false;
-  const double from_edge = double(texels.origin[axis]) - edge;
-  const int64_t first = floor_of(from_edge);
-  return walk_from(first + int64_t(step) * line.start, int64_t(step), from_edge == double(first));
+  const StepRounding rounding = whole_step_rounding<axis>(texels, edge);
+  if (rounding == StepRounding::crosses_edges) return rounding;
+  return walk_from(double(texels.origin[axis]) - edge, int64_t(step), rounding);
 }
 
 // The walks along both axes of a line, if it makes them, and the groups that lie wholly inside the
@@ -124,8 +135,8 @@ bool walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, Ax
                  GroupRange& inside) {
   Line texels;
   if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line) ||
-      !walked_axis<sampler, 0>(image, line, texels, x) ||
-      !walked_axis<sampler, 1>(image, line, texels, y)) {
+      walked_axis<sampler, 0>(image, line, texels, x) == StepRounding::crosses_edges ||
+      walked_axis<sampler, 1>(image, line, texels, y) == StepRounding::crosses_edges) {
     return false;
   }
   inside = {max(x.first_element_before(), y.first_element_before()),
@@ -133,31 +144,47 @@ bool walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, Ax
   return inside.first < inside.end;
 }
 
-// The weights of a group's elements along x and y, as the four-wide read finds them.
-template <SamplerIndex sampler>
-Points<Float4> own_weights(const ImageDescriptor& image, const Line& line, size_t group) {
-  const Points<Float4> points = line.points(element_numbers(image, line, group));
-  return {interior_axis<sampler, 0>(image, points.x).weight,
-          interior_axis<sampler, 1>(image, points.y).weight};
-}
+// Each element's own weight along a walk, as the four-wide read finds it, for one group or two at a
+// time and from a given group on, in order. An element's coordinate is origin + step × element
+// number, rounded once, and that exact sum is also the origin's weight plus the element's texel
+// edge (index + 0.5), so the two round alike. Less that edge, it gives the weight, which is exact.
+class OwnWeights {
+ public:
+  OwnWeights(const ImageDescriptor& image, const AxisWalk& walk, size_t group)
+      : origin_(splat<Wide>(walk.weight)), per_group_(splat<Wide>(4 * float(walk.step))) {
+    const Float4 lanes = to_float(read_constants(image).lane_ramp) * float(walk.step);
+    edges_ = by_group<Wide>([&](int g) { return lanes + float(walk.index(group + g)) + 0.5f; });
+  }
+
+  // The weights of the next groups, as many as F holds, in the first lanes.
+  template <class F>
+  Wide next() {
+    const Wide weights = (origin_ + edges_) - edges_;
+    edges_ += groups_in<F> == 1 ? per_group_ : per_group_ + per_group_;
+    return weights;
+  }
+
+ private:
+  Wide origin_, per_group_, edges_;
+};
 
 // Runs a kernel over the groups of a walk between the edges of the image, with each element's own
 // weights: x in the kernel, and y between the rows where the walk moves along y. A row keeps the
-// weight of its rows, which is every element's y weight, and spares working it out.
-template <SamplerIndex sampler, class Kernel, bool moves_along_y, size_t paced_by = 0,
-          Layout layout>
-void sweep_with_own_weights(const ImageDescriptor& image, const Line& line,
-                            const Destination<layout>& out, GroupRange inside, const RunState run,
-                            const RowPair rows) {
-  sweep<1, Float4, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
-    const Points<Float4> weights = own_weights<sampler>(image, line, inside.first + size_t(n) / 4);
+// weight of its rows, which is every element's y weight.
+template <class Kernel, bool moves_along_y, size_t paced_by = 0, Layout layout>
+void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layout>& out,
+                            GroupRange inside, const RunState run, const RowPair rows,
+                            const AxisWalk& x, const AxisWalk& y) {
+  OwnWeights x_weights(image, x, inside.first), y_weights(image, y, inside.first);
+  using Lanes = std::conditional_t<paced_by == 0, Wide, Float4>;
+  sweep<1, Lanes, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
     RunState own = run;
-    own.x_weight = weights.x;
+    own.x_weight = x_weights.next<F>();
+    const F y_weight = leading<F>(moves_along_y ? y_weights.next<F>() : splat<Wide>(rows.weight));
     const auto row = [&](const Byte* at) {
-      return Kernel::template values<Float4>(at + n * run.stride, own);
+      return Kernel::template values<F>(at + n * run.stride, own);
     };
-    const Float4 upper = row(rows.first);
-    const Float4 y_weight = moves_along_y ? weights.y : splat<Float4>(rows.weight);
+    const F upper = row(rows.first);
     return rows.first == rows.second ? upper : lerp(upper, row(rows.second), y_weight);
   });
 }
