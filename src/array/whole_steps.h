@@ -108,17 +108,19 @@ StepRounding walked_axis(const ImageDescriptor& image, const Line& line, const L
   const bool whole_step = magnitude(step) <= 4 && step == float(int32_t(step)) && step != 0;
   if (!whole_step) {
     // A coordinate that is the same at both ends is the same everywhere between. It can be only
-    // where the whole line moves less than a texel.
-    const size_t last = 4 * line.group_count() - 1;
-    if (!(magnitude(step) * float(last) < 1)) return StepRounding::crosses_edges;
-    const Float4 size = broadcast<axis>(image.size);
-    const auto coord = [&](size_t element) {
-      return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
-    };
-    const float still = coord(0);
-    if (!(still == coord(last) && magnitude(still) < 0x1p22f)) {  // NaN too
-      return StepRounding::crosses_edges;
+    // where the whole line moves less than a texel. With no step, it is the origin's.
+    float still = texels.origin[axis];
+    if (step != 0) {
+      const size_t last = 4 * line.group_count() - 1;
+      if (!(magnitude(step) * float(last) < 1)) return StepRounding::crosses_edges;
+      const Float4 size = broadcast<axis>(image.size);
+      const auto coord = [&](size_t element) {
+        return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
+      };
+      still = coord(0);
+      if (still != coord(last)) return StepRounding::crosses_edges;
     }
+    if (!(magnitude(still) < 0x1p22f)) return StepRounding::crosses_edges;  // NaN too
     return walk_from(double(still) - (linear ? 0.5 : 0), 0, StepRounding::none);
   }
 
