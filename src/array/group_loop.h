@@ -48,16 +48,25 @@ auto negation(Test holds) {
 // a line keeps its texels in one set of the level 1 cache, which holds eight lines, a wide group of
 // eight elements that each blend two rows needs nine lines there, and keeps evicting the line that
 // it needs next; four elements need five. With one texel an element, even a batch of four-lane
-// groups sends too many loads at once: two groups at a time, a nearest read took 0.6 of the time.
-enum class GatherWidth { wide, four_lanes, two_groups };
+// groups sends too many loads at once, in one set or in two. It goes a group at a time, and each
+// group's loads wait for the values of the group three before it, or six where the texels take
+// turns between two sets (see `sweep`). A nearest rotation by 89 degrees then took 0.6 to 0.9 of
+// the time on a pitch of 4096, and 0.8 to 0.9 on 2048. On two sets only a line that stays within
+// 128 columns is paced: one that crosses more spreads its texels over more sets, and pacing made
+// lines with steps of (0.5, 1) and (1.001, 1) 1.1 to 1.3 times as slow.
+enum class GatherWidth { wide, four_lanes, paced_in_one_set, paced_in_two_sets };
 
 template <SamplerIndex sampler>
 GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
+  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
   if (in_one_cache_set(bytes, 4 * groups_in<Wide>)) {
-    return sampler.filter_mode == FilterMode::nearest ? GatherWidth::two_groups
-                                                      : GatherWidth::four_lanes;
+    return nearest ? GatherWidth::paced_in_one_set : GatherWidth::four_lanes;
+  }
+  if (nearest && in_one_cache_set(2 * bytes, 4 * groups_in<Wide>) &&
+      magnitude(step[0]) * float(line.count) < 128) {
+    return GatherWidth::paced_in_two_sets;
   }
   // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
   // twelve elements took 0.9 of the time.
@@ -91,6 +100,22 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
   }
 }
 
+// Samples groups one at a time for as long as the gather accepts them, each waiting for the values
+// of the group `paced_by` before it.
+template <size_t paced_by, class Gather, Layout layout>
+void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
+  ptrdiff_t held_back[paced_by] = {};  // as in `sweep`
+  typename Gather::template Taps<Float4> taps;
+  while (!cursor.done() && gather.address(cursor.points(), taps)) {
+    taps.i += int32_t(held_back[paced_by - 1]);
+    const Float4 values = gather.sample(taps);
+    for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
+    held_back[0] = zero_once_known(values);
+    out.store(cursor.group(), values);
+    cursor.advance();
+  }
+}
+
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
 template <class Gather, Layout layout, class Test, class ValuesOf>
 void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
@@ -99,7 +124,8 @@ void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
     switch (width) {
       case GatherWidth::wide: gather_ahead<Wide, 8>(gather, cursor, out); break;
       case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
-      case GatherWidth::two_groups: gather_ahead<Float4, 2>(gather, cursor, out); break;
+      case GatherWidth::paced_in_one_set: gather_paced<3>(gather, cursor, out); break;
+      case GatherWidth::paced_in_two_sets: gather_paced<6>(gather, cursor, out); break;
     }
   } while (read_if(cursor, out, holds, values_of));
 }
