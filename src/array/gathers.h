@@ -42,6 +42,8 @@ template <SamplerIndex sampler>
 struct NearestGather {
   Plane plane;
 
+  static constexpr bool one_texel = true;  // an element
+
   template <class F>
   struct Taps {
     IntOf<F> i, j;
@@ -74,6 +76,8 @@ struct Nothing {};
 template <SamplerIndex sampler, PairedRuns paired_runs>
 struct BilinearGather {
   Plane plane;
+
+  static constexpr bool one_texel = false;
 
   static constexpr bool marks_paired_runs = paired_runs == PairedRuns::as_four_wide;
 
@@ -145,6 +149,8 @@ struct RowPairGather {
   Plane plane;
   uint32_t first_row, second_row;
   float y_weight;
+
+  static constexpr bool one_texel = false;
 
   template <class F>
   struct Taps {
