@@ -86,7 +86,8 @@ inline float exact_fraction(double from_edge) {
 // where it is, or moves by a whole number of texels without rounding past a texel edge. How the
 // coordinates round, or `crosses_edges` if the line makes no walk. A coordinate that stays where it
 // is does not round. The walk's weight is the origin's, exact, from which `OwnWeights` finds each
-// element's own.
+// element's own. A float may not hold it where the origin lies within half a texel of 0, and a
+// linear line then makes no walk.
 template <SamplerIndex sampler, int axis>
 StepRounding walked_axis(const ImageDescriptor& image, const Line& line, const Line& texels,
                          AxisWalk& walk) {
