@@ -125,10 +125,11 @@ void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
       case GatherWidth::wide: gather_ahead<Wide, 8>(gather, cursor, out); break;
       case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
       case GatherWidth::paced_in_one_set:
-        if constexpr (Gather::one_texel) gather_paced<3>(gather, cursor, out);
-        break;
       case GatherWidth::paced_in_two_sets:
-        if constexpr (Gather::one_texel) gather_paced<6>(gather, cursor, out);
+        if constexpr (Gather::one_texel) {
+          width == GatherWidth::paced_in_one_set ? gather_paced<3>(gather, cursor, out)
+                                                 : gather_paced<6>(gather, cursor, out);
+        }
         break;
     }
   } while (read_if(cursor, out, holds, values_of));
