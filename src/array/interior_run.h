@@ -14,7 +14,7 @@ template <class Kernel, size_t stretches = 1, class Lanes = Wide, size_t paced_b
 void sweep_row(const Destination<layout>& out, GroupRange range, const RunState run,
                const Byte* row) {
   sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
-    return Kernel::template values<F>(row + n * run.stride, run);
+    return stored<Kernel>(Kernel::template values<F>(row + n * run.stride, run));
   });
 }
 
@@ -38,7 +38,7 @@ void blend_rows(const Destination<layout>& out, GroupRange range, const RunState
     // only when rounding to nearest.
     return sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
       const F first = Kernel::template values<F>(rows.first + n * run.stride, run);
-      return first - splat<F>(rows.weight) * first;
+      return stored<Kernel>(first - splat<F>(rows.weight) * first);
     });
   }
 
@@ -47,7 +47,7 @@ void blend_rows(const Destination<layout>& out, GroupRange range, const RunState
       if (mode == clamp && !texels) return F{};
       return Kernel::template values<F>(texels + n * run.stride, run);
     };
-    return lerp(row(rows.first), row(rows.second), splat<F>(rows.weight));
+    return stored<Kernel>(lerp(row(rows.first), row(rows.second), splat<F>(rows.weight)));
   });
 }
 

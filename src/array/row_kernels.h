@@ -42,24 +42,45 @@ struct AlignedUnitStepKernel {
   }
 };
 
-// Step +1 on texel centres, for the pixel-major layout: a Wide vector of values comes `Paired`.
+// Step +1 on texel centres, for the pixel-major layout. A Wide vector of values comes in the
+// order of `Paired`, which that layout stores best.
 struct PairedUnitStepKernel {
+  static constexpr bool paired = true;
+
   template <class F>
-  static auto values(const Byte* at, const RunState& run) {
-    if constexpr (std::is_same_v<F, Wide>) {
-      return Paired{unorm_to_float(load_paired(at), pair_up(run.unorm_scale))};
+  static F values(const Byte* at, const RunState& run) {
+    if constexpr (groups_in<F> == 2) {
+      return unorm_to_float(load_paired(at), pair_up(run.unorm_scale));
     } else {
       return AlignedUnitStepKernel<1>::values<F>(at, run);
     }
   }
 };
 
-// Step ±1 between texel centres. This is the only kernel that scales before it blends.
-template <int direction>
+// Whether the Wide values of a kernel come in the order of `Paired`.
+template <class Kernel>
+constexpr bool pairs_lanes = requires {
+  requires Kernel::paired;
+};
+
+// A kernel's values as they are to be stored.
+template <class Kernel, class F>
+auto stored(F values) {
+  if constexpr (pairs_lanes<Kernel> && groups_in<F> == 2) {
+    return Paired{values};
+  } else {
+    return values;
+  }
+}
+
+// Step ±1 between texel centres. This is the only kernel that scales before it blends. Its lanes
+// come in the window's order, which the weight of the run, the same in every lane, leaves alone.
+template <int direction, class Window = AlignedUnitStepKernel<direction>>
 struct SlidingWindowKernel {
+  static constexpr bool paired = pairs_lanes<Window>;
+
   template <class F>
   static F values(const Byte* at, const RunState& run) {
-    using Window = AlignedUnitStepKernel<direction>;
     return lerp(Window::template values<F>(at, run), Window::template values<F>(at + 1, run),
                 leading<F>(run.x_weight));
   }

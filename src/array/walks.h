@@ -92,9 +92,12 @@ size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const 
     return range.end;
   };
 
+  // Going right, the pixel-major layout takes its texels paired.
+  using UnitStep = std::conditional_t<(layout == Layout::pixel_major && direction > 0),
+                                      PairedUnitStepKernel, AlignedUnitStepKernel<direction>>;
   const int64_t speed = direction * x.step;
   if (x.reach == 0) {
-    if (speed == 1) return run_kernel(AlignedUnitStepKernel<direction>{}, inside);
+    if (speed == 1) return run_kernel(UnitStep{}, inside);
     if (speed == 2) return run_kernel(AlignedStepTwoKernel<direction>{}, inside);
     return run_kernel(StridedByteKernel<>{}, inside);
   }
@@ -102,7 +105,7 @@ size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const 
   if (speed > 2) return run_kernel(StridedPairKernel{}, inside);
 
   const size_t end = sliding_window_end<direction, mode, layout>(x, y, inside);
-  run_kernel(SlidingWindowKernel<direction>{}, {inside.first, min(end, inside.end)});
+  run_kernel(SlidingWindowKernel<direction, UnitStep>{}, {inside.first, min(end, inside.end)});
   if constexpr (layout == Layout::transposed) {  // the only layout that goes past the interior
     if (end > inside.end) run_kernel(SlidingWindowEndKernel<direction, mode>{}, {inside.end, end});
   }
