@@ -68,6 +68,14 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
       magnitude(step[0]) * float(line.count) < 128) {
     return GatherWidth::paced_in_two_sets;
   }
+  // Elements half a page apart or more went faster four lanes at a time than in wide batches, and
+  // nearest reads of elements three quarters of a page apart, on rows a page apart, faster still
+  // paced. Rotations by 30 to 80 degrees on a pitch of 4096 then took 0.5 to 0.75 of the time
+  // where the build had wide batches or the line was paced.
+  if (magnitude(bytes) >= 2048) {
+    const bool paced = nearest && image.row_pitch >= 4096 && magnitude(bytes) >= 3000;
+    return paced ? GatherWidth::paced_in_two_sets : GatherWidth::four_lanes;
+  }
   // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
   // twelve elements took 0.9 of the time.
   return line.group_count() <= 3 ? GatherWidth::four_lanes : GatherWidth::wide;
