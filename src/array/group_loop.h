@@ -54,7 +54,7 @@ auto negation(Test holds) {
 // the time on a pitch of 4096, and 0.8 to 0.9 on 2048. On two sets only a line that stays within
 // 128 columns is paced: one that crosses more spreads its texels over more sets, and pacing made
 // lines with steps of (0.5, 1) and (1.001, 1) 1.1 to 1.3 times as slow.
-enum class GatherWidth { wide, four_lanes, paced_in_one_set, paced_in_two_sets };
+enum class GatherWidth { wide, four_lanes, paced_by_three, paced_by_six };
 
 template <SamplerIndex sampler>
 GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
@@ -62,11 +62,11 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
   if (in_one_cache_set(bytes, 4 * groups_in<Wide>)) {
-    return nearest ? GatherWidth::paced_in_one_set : GatherWidth::four_lanes;
+    return nearest ? GatherWidth::paced_by_three : GatherWidth::four_lanes;
   }
   if (nearest && in_one_cache_set(2 * bytes, 4 * groups_in<Wide>) &&
       magnitude(step[0]) * float(line.count) < 128) {
-    return GatherWidth::paced_in_two_sets;
+    return GatherWidth::paced_by_six;
   }
   // Elements half a page apart or more went faster four lanes at a time than in wide batches, and
   // nearest reads of elements three quarters of a page apart, on rows a page apart, faster still
@@ -74,7 +74,7 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   // where the build had wide batches or the line was paced.
   if (magnitude(bytes) >= 2048) {
     const bool paced = nearest && image.row_pitch >= 4096 && magnitude(bytes) >= 3000;
-    return paced ? GatherWidth::paced_in_two_sets : GatherWidth::four_lanes;
+    return paced ? GatherWidth::paced_by_six : GatherWidth::four_lanes;
   }
   // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
   // twelve elements took 0.9 of the time.
@@ -112,13 +112,12 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
 // of the group `paced_by` before it.
 template <size_t paced_by, class Gather, Layout layout>
 void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
-  ptrdiff_t held_back[paced_by] = {};  // as in `sweep`
+  Pacing<paced_by> pacing;
   typename Gather::template Taps<Float4> taps;
   while (!cursor.done() && gather.address(cursor.points(), taps)) {
-    taps.i += int32_t(held_back[paced_by - 1]);
+    taps.i += int32_t(pacing.delay());
     const Float4 values = gather.sample(taps);
-    for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
-    held_back[0] = zero_once_known(values);
+    pacing.after(values);
     out.store(cursor.group(), values);
     cursor.advance();
   }
@@ -132,11 +131,11 @@ void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
     switch (width) {
       case GatherWidth::wide: gather_ahead<Wide, 8>(gather, cursor, out); break;
       case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
-      case GatherWidth::paced_in_one_set:
-      case GatherWidth::paced_in_two_sets:
+      case GatherWidth::paced_by_three:
+      case GatherWidth::paced_by_six:
         if constexpr (Gather::one_texel) {
-          width == GatherWidth::paced_in_one_set ? gather_paced<3>(gather, cursor, out)
-                                                 : gather_paced<6>(gather, cursor, out);
+          width == GatherWidth::paced_by_three ? gather_paced<3>(gather, cursor, out)
+                                               : gather_paced<6>(gather, cursor, out);
         }
         break;
     }

@@ -19,19 +19,33 @@ struct GroupRange {
 // of bytes on a pitch of 4096 took 0.55 of the time; paced by three on a pitch of 2048, 0.6.
 // `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
 // range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
+// Holds the loads of each group back until the values of the group `paced_by` before it are known.
+// Every `delay()` is 0, but it is known only then; `after` takes the values of each group in turn.
+template <size_t paced_by>
+class Pacing {
+ public:
+  ptrdiff_t delay() const { return held_back_[paced_by - 1]; }
+
+  void after(Float4 values) {
+    for (size_t k = paced_by - 1; k > 0; --k) held_back_[k] = held_back_[k - 1];
+    held_back_[0] = zero_once_known(values);
+  }
+
+ private:
+  ptrdiff_t held_back_[paced_by] = {};  // held_back_[k] waits for the group k + 1 back
+};
+
 template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout layout,
           class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;  // a zero fill would still call the C library
-  // Each is 0, but held_back[k] is known only once the values of the group k + 1 back are.
-  ptrdiff_t held_back[paced_by + 1] = {};
+  Pacing<paced_by + (paced_by == 0)> pacing;
   const auto store_at = [&](auto lanes, size_t n) {
     if constexpr (paced_by == 0) {
       out.store(range.first + n, values_from(lanes, ptrdiff_t(4 * n)));
     } else {
-      const auto values = values_from(lanes, ptrdiff_t(4 * n) + held_back[paced_by - 1]);
-      for (size_t k = paced_by - 1; k > 0; --k) held_back[k] = held_back[k - 1];
-      held_back[0] = zero_once_known(values);
+      const auto values = values_from(lanes, ptrdiff_t(4 * n) + pacing.delay());
+      pacing.after(values);
       out.store(range.first + n, values);
     }
   };
