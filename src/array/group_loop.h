@@ -61,10 +61,11 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
-  if (in_one_cache_set(bytes, 4 * groups_in<Wide>)) {
+  const double set_bytes = bytes_between_sets(step[0], step[1], image.row_pitch);
+  if (in_one_cache_set(set_bytes, 4 * groups_in<Wide>)) {
     return nearest ? GatherWidth::paced_by_three : GatherWidth::four_lanes;
   }
-  if (nearest && in_one_cache_set(2 * bytes, 4 * groups_in<Wide>) &&
+  if (nearest && in_one_cache_set(2 * set_bytes, 4 * groups_in<Wide>) &&
       magnitude(step[0]) * float(line.count) < 128) {
     return GatherWidth::paced_by_six;
   }
