@@ -58,6 +58,11 @@ enum class GatherWidth { wide, four_lanes, paced_by_three, paced_by_six };
 
 template <SamplerIndex sampler>
 GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
+  // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
+  // twelve elements took 0.9 of the time. Such lines skip the tests below, which took 0.05 to 0.15
+  // of their time.
+  if (line.group_count() <= 3) return GatherWidth::four_lanes;
+
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
@@ -77,9 +82,7 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
     const bool paced = nearest && image.row_pitch >= 4096 && magnitude(bytes) >= 3000;
     return paced ? GatherWidth::paced_by_six : GatherWidth::four_lanes;
   }
-  // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
-  // twelve elements took 0.9 of the time.
-  return line.group_count() <= 3 ? GatherWidth::four_lanes : GatherWidth::wide;
+  return GatherWidth::wide;
 }
 
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
