@@ -12,13 +12,6 @@ struct GroupRange {
   size_t first, end;
 };
 
-// How a sweep lets its loads go: `paced_by` 0 lets all go at once, and 2 makes the loads of each
-// group wait for the values of the group two before it, so that at most eight elements' texels
-// are on their way. Where the texels of a line fall in one or two cache sets of eight lines each,
-// loads that all go at once evict each other's lines before they are used. Paced by two, a column
-// of bytes on a pitch of 4096 took 0.55 of the time; paced by three on a pitch of 2048, 0.6.
-// `values_from(F{}, n)` gives the values from element n of the range on, as many as fill F. The
-// range is cut into `stretches` of equal length, which take turns, each `Lanes` at a time.
 // Holds the loads of each group back until the values of the group `paced_by` before it are known.
 // Every `delay()` is 0, but it is known only then; `after` takes the values of each group in turn.
 template <size_t paced_by>
@@ -35,6 +28,15 @@ class Pacing {
   ptrdiff_t held_back_[paced_by] = {};  // held_back_[k] waits for the group k + 1 back
 };
 
+// Stores the groups of `range`. `values_from(F{}, n)` gives the values from element n of the range
+// on, as many as fill F. The range is cut into `stretches` of equal length, which take turns, each
+// `Lanes` at a time.
+//
+// `paced_by` says how the loads go: 0 lets all go at once, and 2 makes the loads of each group wait
+// for the values of the group two before it, so that at most eight elements' texels are on their
+// way. Where the texels of a line fall in one or two cache sets of eight lines each, loads that all
+// go at once evict each other's lines before they are used. Paced by two, a column of bytes on a
+// pitch of 4096 took 0.55 of the time; paced by three on a pitch of 2048, 0.6.
 template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout layout,
           class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
