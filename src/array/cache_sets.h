@@ -2,6 +2,7 @@
 // to the next one that competes for the same set of eight.
 #pragma once
 
+#include "simd/rounding.h"
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -24,11 +25,12 @@ inline bool in_one_cache_set(double bytes, size_t elements) {
 // A row step within a sixteenth of a whole number counts as that number: such a line takes a row
 // twice, or skips one, only now and then, and otherwise keeps to the sets of whole rows. Nearest
 // rotations by 75 to 85 degrees then took 0.8 to 1.0 of the time on pitches of 4096 and 8192, and
-// 0.7 to 0.85 in the AVX build on 2048.
-inline double bytes_between_sets(float x_step, float y_step, size_t row_pitch) {
-  double y = y_step;
-  if (magnitude(y) < 0x1p40 && magnitude(y - rounded(y)) <= 1.0 / 16) y = rounded(y);
-  return double(x_step) + y * double(row_pitch);
+// 0.7 to 0.85 in the AVX build on 2048. Without SSE4.1 the rounding follows the caller's mode,
+// which can change only the speed.
+inline double bytes_between_sets(Float4 step, size_t row_pitch) {
+  const float rows = rint(step)[1];
+  const float y = magnitude(step[1] - rows) <= 1.0f / 16 ? rows : step[1];
+  return double(step[0]) + double(y) * double(row_pitch);
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
-  const double set_bytes = bytes_between_sets(step[0], step[1], image.row_pitch);
+  // A linear line that whole rows would put in one set has elements half a page apart or more, so
+  // it goes four lanes at a time either way and is spared the rounding.
+  const double set_bytes = nearest ? bytes_between_sets(step, image.row_pitch) : bytes;
   if (in_one_cache_set(set_bytes, 4 * groups_in<Wide>)) {
     return nearest ? GatherWidth::paced_by_three : GatherWidth::four_lanes;
   }
