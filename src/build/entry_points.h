@@ -14,10 +14,43 @@
 #include "wide2d/write_2d.h"
 #include "wide3d/read4_3d.h"
 
+// The SSE4.1 build's tables, under names that stay inside the library.
+extern "C" {
+[[gnu::visibility("hidden")]] extern const pelmo::FunctionTable pelmo_SSE41_pixel_major_table;
+[[gnu::visibility(
+    "hidden")]] extern const pelmo::FunctionTableTransposed pelmo_SSE41_transposed_table;
+}
+
 namespace pelmo {
 namespace {
 
 using Image = const ImageDescriptor*;
+
+// Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
+// for the same slot (see `groups_handed_on`).
+constexpr bool hands_on(size_t count) {
+  return groups_handed_on > 0 && count <= 4 * groups_handed_on;
+}
+
+// An array read, in a function of its own where the build hands short lines on: the entry point
+// then has none of its 256-bit code, nor the cleaning of the upper halves that comes with it. Its
+// arguments come one by one, so that they arrive in registers and no store can seem to touch them.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+[[gnu::noinline, gnu::flatten]] int32_t read_array_apart(Image image, int32_t start, size_t count,
+                                                         Float4 origin, Float4 step,
+                                                         Channels... out) {
+  return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
+}
+
+template <SamplerIndex sampler, Layout layout, class... Channels>
+int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                         Channels... out) {
+  if constexpr (groups_handed_on > 0) {
+    return read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
+  } else {
+    return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
+  }
+}
 
 // The operations on several pixels that have the same signature in both layouts.
 #define PELMO_MULTI_PIXEL_ENTRY_POINTS(layout)                                                    \
@@ -50,7 +83,11 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
 
 PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
-             read_array<sampler, Layout::pixel_major>(image, {start, count, origin, step}, {out}))
+             hands_on(count) ? pelmo_SSE41_pixel_major_table
+                                   .slots[FunctionTable::read_array_2d_ff + sampler.bits()]
+                                   .read_array(image, start, count, out, origin, step)
+                             : read_whole_array<sampler, Layout::pixel_major>(image, start, count,
+                                                                              origin, step, out))
 
 // Like this layout's `write8_array_2d_fi`, this one stands in no table.
 PELMO_ENTRY_POINT(read_2d_ff_unnormalized_linear_clamp_edge, pixel_major, Float4,
@@ -67,8 +104,12 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(transposed)
 PELMO_FAMILY(read_array_2d_ff, transposed, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2,
               float* ch3, Float4 origin, Float4 step),
-             read_array<sampler, Layout::transposed>(image, {start, count, origin, step},
-                                                     {ch0, ch1, ch2, ch3}))
+             hands_on(count)
+                 ? pelmo_SSE41_transposed_table
+                       .slots[FunctionTableTransposed::read_array_2d_ff_transposed + sampler.bits()]
+                       .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
+                 : read_whole_array<sampler, Layout::transposed>(image, start, count, origin, step,
+                                                                 ch0, ch1, ch2, ch3))
 
 // A single pixel has no layout; its entry points just live in the transposed table.
 #define PELMO_SAMPLED_READS(family, samplers, shape)                              \

@@ -102,3 +102,13 @@ constinit const pelmo::FunctionTable PELMO_JOIN(__FunctionTable_,
                                                 PELMO_BUILD) = pelmo::pixel_major_table();
 constinit const pelmo::FunctionTableTransposed PELMO_JOIN(__FunctionTableTransposed_,
                                                           PELMO_BUILD) = pelmo::transposed_table();
+
+// The SSE4.1 build's tables also go by the names that the AVX build uses to hand lines on.
+#if defined(__SSE4_1__) && !defined(__AVX__)
+extern "C" {
+[[gnu::alias(
+    "__FunctionTable_SSE41")]] extern const pelmo::FunctionTable pelmo_SSE41_pixel_major_table;
+[[gnu::alias("__FunctionTableTransposed_SSE41")]] extern const pelmo::FunctionTableTransposed
+    pelmo_SSE41_transposed_table;
+}
+#endif

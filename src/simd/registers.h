@@ -120,6 +120,12 @@ using EightLanes = Float8;
 // Compilers leave this out of a function that was passed 256-bit arguments.
 inline void clear_upper_halves() { _mm256_zeroupper(); }
 
+// The longest array read, in groups, that this build hands on to the SSE4.1 build. A function that
+// uses the upper halves keeps its stack aligned for them and must clear them before it returns, or
+// the caller's SSE code would stall. On Zen 2 that cost reads of up to eight elements about 3 ns,
+// or 1.05 to 1.14 times the SSE4.1 build's time; handed on, they take 0.99 to 1.02 times.
+constexpr size_t groups_handed_on = 2;
+
 #else
 
 struct FourVectors {
@@ -155,6 +161,8 @@ inline Float4 low_half(const Float4Pair& v) { return v.low; }
 inline Float4 high_half(const Float4Pair& v) { return v.high; }
 
 inline void clear_upper_halves() {}
+
+constexpr size_t groups_handed_on = 0;
 
 // With one group a vector is already in the best order.
 struct Paired {
