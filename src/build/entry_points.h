@@ -32,6 +32,10 @@ constexpr bool hands_on(size_t count) {
   return groups_handed_on > 0 && count <= 4 * groups_handed_on;
 }
 
+// The slot of `sampler` in the block that starts at `block`, worked out as the code is compiled.
+template <SamplerIndex sampler, size_t block>
+constexpr size_t slot_of = block + sampler.bits();
+
 // An array read, in a function of its own where the build hands short lines on: the entry point
 // then has none of its 256-bit code, nor the cleaning of the upper halves that comes with it. Its
 // arguments come one by one, so that they arrive in registers and no store can seem to touch them.
@@ -84,7 +88,7 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
 PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
              hands_on(count) ? pelmo_SSE41_pixel_major_table
-                                   .slots[FunctionTable::read_array_2d_ff + sampler.bits()]
+                                   .slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
                                    .read_array(image, start, count, out, origin, step)
                              : read_whole_array<sampler, Layout::pixel_major>(image, start, count,
                                                                               origin, step, out))
@@ -101,15 +105,16 @@ namespace transposed {
 
 PELMO_MULTI_PIXEL_ENTRY_POINTS(transposed)
 
-PELMO_FAMILY(read_array_2d_ff, transposed, float_result, int32_t,
-             (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2,
-              float* ch3, Float4 origin, Float4 step),
-             hands_on(count)
-                 ? pelmo_SSE41_transposed_table
-                       .slots[FunctionTableTransposed::read_array_2d_ff_transposed + sampler.bits()]
-                       .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
-                 : read_whole_array<sampler, Layout::transposed>(image, start, count, origin, step,
-                                                                 ch0, ch1, ch2, ch3))
+PELMO_FAMILY(
+    read_array_2d_ff, transposed, float_result, int32_t,
+    (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2, float* ch3,
+     Float4 origin, Float4 step),
+    hands_on(count)
+        ? pelmo_SSE41_transposed_table
+              .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
+              .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
+        : read_whole_array<sampler, Layout::transposed>(image, start, count, origin, step, ch0, ch1,
+                                                        ch2, ch3))
 
 // A single pixel has no layout; its entry points just live in the transposed table.
 #define PELMO_SAMPLED_READS(family, samplers, shape)                              \
