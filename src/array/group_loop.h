@@ -124,7 +124,7 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
     taps.i += int32_t(pacing.delay());
     const Float4 values = gather.sample(taps);
     pacing.after(values);
-    out.store(cursor.group(), values);
+    out.store_by_twos(cursor.group(), values);
     cursor.advance();
   }
 }

@@ -30,6 +30,11 @@ struct Destination<Layout::pixel_major> {
   void store(size_t group, F values) const {
     store_spread(out + 16 * group, values);
   }
+
+  // The same, for a loop that waits on its loads (see `store_spread_by_twos`).
+  void store_by_twos(size_t group, Float4 values) const {
+    store_spread_by_twos(out + 16 * group, values);
+  }
 };
 
 template <>
@@ -47,6 +52,8 @@ struct Destination<Layout::transposed> {
     pelmo::store(ch2 + 4 * group, values);
     pelmo::store(ch3 + 4 * group, values);
   }
+
+  void store_by_twos(size_t group, Float4 values) const { store(group, values); }
 };
 
 // Channel R of four colours, which is all that a write stores.

@@ -13,6 +13,8 @@ namespace {
 // spread(v)        r_k is lane k of `v`, four times over
 // repeat(v)        every r_k is `v`
 // store_spread     stores each lane of a vector four times over
+// store_spread_by_twos  the same for one group, in fewer and wider stores where the build has them
+// groups_handed_on the longest array read, in groups, that the build leaves to the SSE4.1 build
 // EightLanes       an eight-lane argument, with `low_half` and `high_half`
 // Paired           a Wide vector in the lane order that `store_spread` takes best, made by
 //                  `pair_up` from one group and by `load_paired` from consecutive bytes
@@ -68,7 +70,18 @@ inline void store(float* to, const FourVectors& v) {
   _mm256_storeu_ps(to + 8, v.r23);
 }
 
-inline void store_spread(float* to, Float4 v) { store(to, spread(v)); }
+// A group takes four 16-byte stores, which need no move across the halves of a register; loops
+// that wait on loads take fewer stores better, two of 32 bytes (`store_spread_by_twos`). Diagonal
+// walks of 32 to 64 pixels took 0.93 of the time with the first, and nearest rotations on a pitch
+// of 2048, paced, 1.09 times as long.
+inline void store_spread(float* to, Float4 v) {
+  store(to, broadcast<0>(v));
+  store(to + 4, broadcast<1>(v));
+  store(to + 8, broadcast<2>(v));
+  store(to + 12, broadcast<3>(v));
+}
+
+inline void store_spread_by_twos(float* to, Float4 v) { store(to, spread(v)); }
 
 inline void store_spread(float* to, Float8 v) {
   store(to, spread_twin_halves(_mm256_permute2f128_ps(v, v, 0x00)));
@@ -122,9 +135,9 @@ inline void clear_upper_halves() { _mm256_zeroupper(); }
 
 // The longest array read, in groups, that this build hands on to the SSE4.1 build. A function that
 // uses the upper halves keeps its stack aligned for them and must clear them before it returns, or
-// the caller's SSE code would stall. On Zen 2 that cost reads of up to eight elements about 3 ns,
-// or 1.05 to 1.14 times the SSE4.1 build's time; handed on, they take 0.99 to 1.02 times.
-constexpr size_t groups_handed_on = 2;
+// the caller's SSE code would stall. On Zen 2 that costs a read about 3 ns: reads of up to twenty
+// elements took 1.05 to 1.14 times the SSE4.1 build's time, and handed on they take 0.99 to 1.04.
+constexpr size_t groups_handed_on = 5;
 
 #else
 
@@ -184,6 +197,7 @@ inline void store_spread(float* to, Float4 v) {
 }
 
 inline void store_spread(float* to, Paired v) { store_spread(to, v.lanes); }
+inline void store_spread_by_twos(float* to, Float4 v) { store_spread(to, v); }
 
 #endif
 
