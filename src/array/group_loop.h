@@ -102,7 +102,11 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
       cursor.advance<Lanes>();
     }
     for (size_t n = 0; n < filled; ++n) {
-      out.store(first + n * groups_in<Lanes>, gather.sample(batch[n]));
+      if constexpr (groups_in<Lanes> == 1) {  // where elements are far apart: it waits on loads
+        out.store_by_twos(first + n, gather.sample(batch[n]));
+      } else {
+        out.store(first + n * groups_in<Lanes>, gather.sample(batch[n]));
+      }
     }
   } while (filled == batch_size);
 

@@ -73,7 +73,7 @@ inline void store(float* to, const FourVectors& v) {
 // A group takes four 16-byte stores, which need no move across the halves of a register; loops
 // that wait on loads take fewer stores better, two of 32 bytes (`store_spread_by_twos`). Diagonal
 // walks of 32 to 64 pixels took 0.93 of the time with the first, and nearest rotations on a pitch
-// of 2048, paced, 1.09 times as long.
+// of 2048, paced, 1.09 times as long; on 4096, four lanes at a time, 1.04 times.
 inline void store_spread(float* to, Float4 v) {
   store(to, broadcast<0>(v));
   store(to + 4, broadcast<1>(v));
