@@ -46,6 +46,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
   return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
 }
 
+// An array read that this build does not hand on.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
