@@ -8,17 +8,14 @@
 namespace pelmo {
 namespace {
 
-// The whole number nearest to v, ties away from 0, for |v| < 2^40. The library calls no rounding
-// function of the C library's.
-inline double rounded(double v) { return double(int64_t(v + (v < 0 ? -0.5 : 0.5))); }
-
 // Whether `elements` elements, each `bytes` after the one before, keep their texels in one set.
 // So it is on a pitch that is a multiple of 4096 bytes, for a line that moves about one row, or a
 // whole number of rows, from one element to the next. Elements 2048 bytes apart take turns between
 // two sets: twice as far apart, they are in one.
 inline bool in_one_cache_set(double bytes, size_t elements) {
-  if (!(magnitude(bytes) >= 64 && magnitude(bytes) < 0x1p40)) return false;  // NaN too
-  return magnitude(bytes - 4096 * rounded(bytes / 4096)) * double(elements) < 64;
+  if (!(magnitude(bytes) >= 64 && magnitude(bytes) < 0x1p40)) return false;      // NaN too
+  const double sets = double(int64_t(bytes / 4096 + (bytes < 0 ? -0.5 : 0.5)));  // rounded
+  return magnitude(bytes - 4096 * sets) * double(elements) < 64;
 }
 
 // How many bytes apart the texels of neighbouring elements are, as far as the sets above can tell.

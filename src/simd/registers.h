@@ -51,6 +51,18 @@ namespace {
 #define PELMO_IN_REGISTERS \
   __attribute__((no_instrument_function)) PELMO_NOT_SANITIZED PELMO_NOT_TRACED Wide
 
+// Four 16-byte stores, one for each lane. The integer shuffle copies a lane in one instruction,
+// where the SSE float one must first copy the vector; a store takes the bits either way.
+// Pixel-major nearest rotations by 45 to 90 degrees then took 0.93 to 1.0 of the time in the SSE
+// builds.
+inline void store_spread(float* to, Float4 v) {
+  const Int4 bits = Int4(v);
+  store(to, broadcast<0>(bits));
+  store(to + 4, broadcast<1>(bits));
+  store(to + 8, broadcast<2>(bits));
+  store(to + 12, broadcast<3>(bits));
+}
+
 #ifdef __AVX__
 
 struct FourVectors {
@@ -70,17 +82,10 @@ inline void store(float* to, const FourVectors& v) {
   _mm256_storeu_ps(to + 8, v.r23);
 }
 
-// A group takes four 16-byte stores, which need no move across the halves of a register; loops
-// that wait on loads take fewer stores better, two of 32 bytes (`store_spread_by_twos`). Diagonal
-// walks of 32 to 64 pixels took 0.93 of the time with the first, and nearest rotations on a pitch
-// of 2048, paced, 1.09 times as long; on 4096, four lanes at a time, 1.04 times.
-inline void store_spread(float* to, Float4 v) {
-  store(to, broadcast<0>(v));
-  store(to + 4, broadcast<1>(v));
-  store(to + 8, broadcast<2>(v));
-  store(to + 12, broadcast<3>(v));
-}
-
+// Loops that wait on loads take fewer stores better: two of 32 bytes, after one move across the
+// halves, where `store_spread` makes four of 16 bytes and no such move. Diagonal walks of 32 to 64
+// pixels took 0.93 of the time with the four, and nearest rotations on a pitch of 2048, paced,
+// 1.09 times as long; on 4096, four lanes at a time, 1.04 times.
 inline void store_spread_by_twos(float* to, Float4 v) { store(to, spread(v)); }
 
 inline void store_spread(float* to, Float8 v) {
@@ -184,17 +189,6 @@ struct Paired {
 
 inline Float4 pair_up(Float4 g) { return g; }
 inline Int4 load_paired(const Byte* from) { return load_four(from); }
-
-// The integer shuffle copies a lane in one instruction, where the float one must first copy the
-// vector; a store takes the bits either way. Pixel-major nearest rotations by 45 to 90 degrees then
-// took 0.93 to 1.0 of the time.
-inline void store_spread(float* to, Float4 v) {
-  const Int4 bits = Int4(v);
-  store(to, broadcast<0>(bits));
-  store(to + 4, broadcast<1>(bits));
-  store(to + 8, broadcast<2>(bits));
-  store(to + 12, broadcast<3>(bits));
-}
 
 inline void store_spread(float* to, Paired v) { store_spread(to, v.lanes); }
 inline void store_spread_by_twos(float* to, Float4 v) { store_spread(to, v); }
