@@ -57,6 +57,19 @@ struct PairedUnitStepKernel {
   }
 };
 
+// Step +1 on texel centres, for the pixel-major layout, with Wide values that come spread for its
+// store (see `load_spread`). A Wide vector reads two bytes past its last element.
+struct SpreadUnitStepKernel {
+  template <class F>
+  static auto values(const Byte* at, const RunState& run) {
+    if constexpr (groups_in<F> == 2) {
+      return load_spread(at, in_each_group<F>(run.unorm_scale));
+    } else {
+      return AlignedUnitStepKernel<1>::values<F>(at, run);
+    }
+  }
+};
+
 // Whether the Wide values of a kernel come in the order of `Paired`.
 template <class Kernel>
 constexpr bool pairs_lanes = requires {
