@@ -42,7 +42,8 @@ template <SamplerIndex sampler>
 struct NearestGather {
   Plane plane;
 
-  static constexpr bool one_texel = true;  // an element
+  static constexpr bool one_texel = true;           // an element
+  static constexpr bool lanes_in_any_order = true;  // each lane is worked out alone
 
   template <class F>
   struct Taps {
@@ -78,6 +79,7 @@ struct BilinearGather {
   Plane plane;
 
   static constexpr bool one_texel = false;
+  static constexpr bool lanes_in_any_order = false;
 
   static constexpr bool marks_paired_runs = paired_runs == PairedRuns::as_four_wide;
 
@@ -151,6 +153,7 @@ struct RowPairGather {
   float y_weight;
 
   static constexpr bool one_texel = false;
+  static constexpr bool lanes_in_any_order = false;
 
   template <class F>
   struct Taps {

@@ -90,20 +90,28 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 // A last group that does not fill a wide vector goes alone.
+//
+// The pixel-major layout stores two groups best in the lane order of `Paired`, and a gather whose
+// lanes may come in any order samples them so. Nearest rotations by 30 degrees then took 0.96 of
+// the time on lines of 512 elements, and 0.85 to 0.92 on lines of 21 to 64.
 template <class Lanes, size_t batch_size, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
+  constexpr bool paired = Gather::lanes_in_any_order && layout == Layout::pixel_major;
   typename Gather::template Taps<Lanes> batch[batch_size];
   size_t filled = 0;
   do {
     const size_t first = cursor.group();
     const size_t wanted = min(batch_size, cursor.groups_left() / groups_in<Lanes>);
     for (filled = 0; filled < wanted; ++filled) {
-      if (!gather.address(cursor.points<Lanes>(), batch[filled])) break;
+      const Points<Lanes> points = paired ? cursor.paired_points<Lanes>() : cursor.points<Lanes>();
+      if (!gather.address(points, batch[filled])) break;
       cursor.advance<Lanes>();
     }
     for (size_t n = 0; n < filled; ++n) {
       if constexpr (groups_in<Lanes> == 1) {  // where elements are far apart: it waits on loads
         out.store_by_twos(first + n, gather.sample(batch[n]));
+      } else if constexpr (paired) {
+        out.store(first + n * groups_in<Lanes>, Paired{gather.sample(batch[n])});
       } else {
         out.store(first + n * groups_in<Lanes>, gather.sample(batch[n]));
       }

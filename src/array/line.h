@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/texels.h"
+#include "simd/registers.h"
 #include "simd/rounding.h"
 #include "simd/vector.h"
 #include "simd/wide.h"
@@ -61,6 +62,16 @@ class GroupCursor {
   template <class F = Float4>
   Points<F> points() const {
     return line_.points(by_group<F>([&](int g) { return g ? numbers_ + advance_ : numbers_; }));
+  }
+
+  // The same points, where F holds two groups in the lane order of `Paired`.
+  template <class F = Float4>
+  Points<F> paired_points() const {
+    if constexpr (groups_in<F> == 2) {
+      return line_.points(pair_groups(numbers_, numbers_ + advance_));
+    } else {
+      return points<F>();
+    }
   }
 
   template <class F = Float4>

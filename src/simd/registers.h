@@ -147,6 +147,12 @@ inline Float8 pair_up(Float4 g) {
   return _mm256_permutevar_ps(join(g, g), _mm256_setr_epi32(0, 2, 0, 2, 1, 3, 1, 3));
 }
 
+// Two groups, paired.
+inline Float8 pair_groups(Float4 first, Float4 second) {
+  return join(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)),
+              _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Eight consecutive bytes, widened and paired. Putting the bytes in order costs nothing extra,
 // since widening them takes one shuffle anyway.
 inline Int8 load_paired(const Byte* from) {
@@ -214,6 +220,7 @@ struct Paired {
 };
 
 inline Float4 pair_up(Float4 g) { return g; }
+inline Float4 pair_groups(Float4 first, Float4) { return first; }  // never two groups here
 inline Int4 load_paired(const Byte* from) { return load_four(from); }
 
 inline void store_spread(float* to, Paired v) { store_spread(to, v.lanes); }
