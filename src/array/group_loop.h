@@ -133,8 +133,7 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
   Pacing<paced_by> pacing;
   typename Gather::template Taps<Float4> taps;
   while (!cursor.done() && gather.address(cursor.points(), taps)) {
-    taps.i += int32_t(pacing.delay());
-    const Float4 values = gather.sample(taps);
+    const Float4 values = gather.sample_paced(taps, pacing.delay());
     pacing.after(values);
     out.store_by_twos(cursor.group(), values);
     cursor.advance();
