@@ -17,7 +17,9 @@ namespace {
 // groups_handed_on the longest array read, in groups, that the build leaves to the SSE4.1 build
 // EightLanes       an eight-lane argument, with `low_half` and `high_half`
 // Paired           a Wide vector in the lane order that `store_spread` takes best, made by
-//                  `pair_up` from one group and by `load_paired` from consecutive bytes
+//                  `pair_up` from one group, `pair_groups` from two and `load_paired` from
+//                  consecutive bytes
+// Spread           with AVX, eight values already spread, as `load_spread` makes them from bytes
 //
 // `return_in_registers` leaves r0 to r3 in the first vector registers and gives back the first of
 // them, which the entry point must return at once. The empty asm statement pins the others, and a
