@@ -68,7 +68,8 @@ struct NearestGather {
   // The same for one group whose taps are still in registers, with `delay` added to each address
   // (see `Pacing`). The lanes go to general registers two at a time, and the delay to the address
   // rather than the taps: paced nearest rotations by 75 to 89 degrees on pitches of 4096 and 8192
-  // then took 0.8 to 0.95 of the time transposed, and 0.97 to 1.0 pixel-major.
+  // then took 0.8 to 0.95 of the time transposed, and 0.96 to 1.0 pixel-major. On 2048 the SSE
+  // builds took 0.94 to 0.99 of it, and AVX10 up to 1.09 times as long.
   Float4 sample_paced(const Taps<Float4>& taps, ptrdiff_t delay) const {
     const Scalars i(taps.i), j(taps.j);
     const Int4 texels = gather([&](int k) { return *(plane.texel(i[k], j[k]) + delay); });
