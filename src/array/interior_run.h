@@ -18,6 +18,22 @@ void sweep_row(const Destination<layout>& out, GroupRange range, const RunState 
   });
 }
 
+// A run of consecutive texels along one row, `row` at the first, copied one to an element. The
+// pixel-major store is quickest with values that come spread for it, but their load reads further
+// than the run's last group, which therefore goes alone.
+template <Layout layout>
+void copy_row(const Destination<layout>& out, GroupRange range, const RunState run,
+              const Byte* row) {
+  if (range.first >= range.end) return;
+  if constexpr (layout == Layout::pixel_major) {
+    const size_t last = range.end - 1;
+    sweep_row<SpreadUnitStepKernel>(out, {range.first, last}, run, row);
+    out.store(last, AlignedUnitStepKernel<1>::values<Float4>(row + 4 * (last - range.first), run));
+  } else {
+    sweep_row<AlignedUnitStepKernel<1>>(out, range, run, row);
+  }
+}
+
 // The two rows of a run, each at the left texel of the run's first element.
 struct RowPair {
   const Byte *first, *second;  // equal if one row serves; null for a row of zeros outside the image

@@ -92,16 +92,7 @@ void unit_step_row_path(const ImageDescriptor& image, const Line& line,
   const size_t run = sampler.normalized_coords ? 0 : position.run_length(image.size[0], groups - g);
   if (run > 0) {
     const Byte* texels = image.data + texel_offset(image, truncate(position.x())[0], row[0]);
-    const RunState state = run_state(image, 1, 0);
-    if constexpr (layout == Layout::pixel_major) {
-      // This layout's store is quickest with values that come spread for it, but their load reads
-      // further than the run's last group, which therefore goes alone.
-      sweep_row<SpreadUnitStepKernel>(out, {g, g + run - 1}, state, texels);
-      const Byte* last = texels + 4 * (run - 1);
-      out.store(g + run - 1, AlignedUnitStepKernel<1>::values<Float4>(last, state));
-    } else {
-      sweep_row<AlignedUnitStepKernel<1>>(out, {g, g + run}, state, texels);
-    }
+    copy_row(out, {g, g + run}, run_state(image, 1, 0), texels);
     g += run;
     position.advance(run);
   }
