@@ -119,12 +119,17 @@ inline void store_spread(float* to, Paired v) {
 }
 
 // Eight pixels as their four 32-byte pixel-major stores take them: two neighbours, four times each.
+// Named members rather than an array: GCC kept an array of them in memory, and copied it out with
+// a string move that took four times as long as the whole copy.
 struct Spread {
-  Float8 pairs[4];
+  Float8 pixels_01, pixels_23, pixels_45, pixels_67;
 };
 
 inline void store_spread(float* to, const Spread& v) {
-  for (int k = 0; k < 4; ++k) _mm256_storeu_ps(to + 8 * k, v.pairs[k]);
+  _mm256_storeu_ps(to, v.pixels_01);
+  _mm256_storeu_ps(to + 8, v.pixels_23);
+  _mm256_storeu_ps(to + 16, v.pixels_45);
+  _mm256_storeu_ps(to + 24, v.pixels_67);
 }
 
 // Eight consecutive bytes, scaled and spread with no shuffle, where `store_spread` of paired lanes
