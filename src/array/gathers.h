@@ -54,8 +54,8 @@ struct NearestGather {
   bool address(const Points<F>& points, Taps<F>& taps) const {
     constexpr AddressMode mode = sampler.address_mode;
     const F width = leading<F>(plane.width), height = leading<F>(plane.height);
-    taps.i = nearest_index<mode>(axis_coord<sampler>(points.x, width), width);
-    taps.j = nearest_index<mode>(axis_coord<sampler>(points.y, height), height);
+    taps.i = nearest_texel<sampler>(points.x, width);
+    taps.j = nearest_texel<sampler>(points.y, height);
     return mode != clamp || !any(taps.i | taps.j);
   }
 

@@ -141,12 +141,18 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
 }
 
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
+//
+// Wide nearest batches hold six vectors of addresses, not eight. In `AVX10`, nearest rotations by
+// 30 and 45 degrees then took 0.93 to 0.99 of the time, by 60 degrees 1.01 and 0.92, and lines of
+// 24 to 64 elements 0.9 to 1.02. Four-lane batches keep eight: six made the SSE builds' nearest
+// rotations 1.08 times as slow.
 template <class Gather, Layout layout, class Test, class ValuesOf>
 void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
                   const Destination<layout>& out, Test holds, ValuesOf values_of) {
+  constexpr size_t wide_batch = Gather::one_texel && groups_in<Wide> == 2 ? 6 : 8;
   do {
     switch (width) {
-      case GatherWidth::wide: gather_ahead<Wide, 8>(gather, cursor, out); break;
+      case GatherWidth::wide: gather_ahead<Wide, wide_batch>(gather, cursor, out); break;
       case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
       case GatherWidth::paced_by_three:
       case GatherWidth::paced_by_six:

@@ -42,7 +42,7 @@ Pixel read_nearest(const ImageDescriptor& image, Int4 coord) {
 template <class Pixel, Shape shape, SamplerIndex sampler>
 Pixel read_nearest(const ImageDescriptor& image, Float4 coord) {
   constexpr AddressMode mode = sampler.address_mode;
-  Int4 index = nearest_index<mode>(axis_coord<sampler>(coord, image.size), image.size);
+  Int4 index = nearest_texel<sampler>(coord, image.size);
   if constexpr (is_array<shape>) index = with_layer(image, index, coord);
   return read_texel<Pixel, shape, mode>(image, index);
 }
