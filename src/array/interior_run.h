@@ -11,7 +11,7 @@ namespace {
 
 template <class Kernel, size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0,
           Layout layout>
-void sweep_row(const Destination<layout>& out, GroupRange range, const RunState run,
+void sweep_row(const Destination<layout>& out, GroupRange range, const RunState& run,
                const Byte* row) {
   sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
     return stored<Kernel>(Kernel::template values<F>(row + n * run.stride, run));
@@ -22,7 +22,7 @@ void sweep_row(const Destination<layout>& out, GroupRange range, const RunState 
 // pixel-major store is quickest with values that come spread for it, but their load reads further
 // than the run's last group, which therefore goes alone.
 template <Layout layout>
-void copy_row(const Destination<layout>& out, GroupRange range, const RunState run,
+void copy_row(const Destination<layout>& out, GroupRange range, const RunState& run,
               const Byte* row) {
   if (range.first >= range.end) return;
   if constexpr (layout == Layout::pixel_major) {
@@ -44,7 +44,7 @@ struct RowPair {
 // zeros itself, over groups of its own choosing.
 template <class Kernel, AddressMode mode, size_t stretches = 1, class Lanes = Wide,
           size_t paced_by = 0, Layout layout>
-void blend_rows(const Destination<layout>& out, GroupRange range, const RunState run,
+void blend_rows(const Destination<layout>& out, GroupRange range, const RunState& run,
                 const RowPair rows) {
   if (rows.first == rows.second) {
     return sweep_row<Kernel, stretches, Lanes, paced_by>(out, range, run, rows.first);

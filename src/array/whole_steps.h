@@ -176,7 +176,7 @@ class OwnWeights {
 // weight of its rows, which is every element's y weight.
 template <class Kernel, bool moves_along_y, size_t paced_by = 0, Layout layout>
 void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layout>& out,
-                            GroupRange inside, const RunState run, const RowPair rows,
+                            GroupRange inside, const RunState& run, const RowPair rows,
                             const AxisWalk& x, const AxisWalk& y) {
   OwnWeights x_weights(image, x, inside.first), y_weights(image, y, inside.first);
   using Lanes = std::conditional_t<paced_by == 0, Wide, Float4>;
