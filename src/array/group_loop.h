@@ -143,8 +143,8 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
 //
 // Wide nearest batches hold six vectors of addresses, not eight. In `AVX10`, nearest rotations by
-// 30 and 45 degrees then took 0.93 to 0.99 of the time, by 60 degrees 1.01 and 0.92, and lines of
-// 24 to 64 elements 0.9 to 1.02. Four-lane batches keep eight: six made the SSE builds' nearest
+// 30 and 45 degrees then took 0.97 to 0.99 of the time, by 60 degrees 1.01 and 0.92, and lines of
+// 24 to 64 elements 0.9 to 1.03. Four-lane batches keep eight: six made the SSE builds' nearest
 // rotations 1.08 times as slow.
 template <class Gather, Layout layout, class Test, class ValuesOf>
 void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,

@@ -126,8 +126,8 @@ Int4 with_layer(const ImageDescriptor& image, Int4 index, Int4 coord) {
 }
 
 // The texel that holds a coordinate, under all of the sampler's rules. In texel coordinates under
-// clamp to edge, the two clamps make one, and NaN still comes to the last texel; nearest rotations
-// then took 0.95 to 0.98 of the time in every build.
+// clamp to edge, the two clamps make one, and NaN still comes to the last texel. Nearest rotations
+// by 30 to 60 degrees then took 0.92 to 0.98 of the time in every build.
 template <SamplerIndex sampler, class F>
 IntOf<F> nearest_texel(F c, F size) {
   if constexpr (!sampler.normalized_coords && sampler.address_mode == clamp_edge) {
