@@ -143,7 +143,8 @@ void make_hostile(Line& line, Random& random) {
     if (random.one_in(4)) line.origin[a] = random.hostile();
   }
   if (random.one_in(2)) {
-    line.start = random.pick({INT_MIN, INT_MAX - 2, 1 << 24, -(1 << 24) - 9, 1 << 22, 2, -2});
+    line.start =
+        random.pick({INT_MIN, INT_MAX - 2, 1 << 26, 1 << 24, -(1 << 24) - 9, 1 << 22, 2, -2});
     if (random.one_in(2)) line.origin[0] = 2.5f - line.step[0] * float(line.start);
   }
 }

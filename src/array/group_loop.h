@@ -93,7 +93,10 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
 //
 // The pixel-major layout stores two groups best in the lane order of `Paired`, and a gather whose
 // lanes may come in any order samples them so. Nearest rotations by 30 degrees then took 0.96 of
-// the time on lines of 512 elements, and 0.85 to 0.92 on lines of 21 to 64.
+// the time on lines of 512 elements, and 0.85 to 0.92 on lines of 21 to 64. With the element
+// numbers kept in that order (`take_paired`) rather than paired for each vector, nearest
+// rotations by 30 to 60 degrees took 0.93 to 0.99 of the time again, and lines of 24 to 64
+// elements 0.98 to 1.02.
 template <class Lanes, size_t batch_size, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr bool paired = Gather::lanes_in_any_order && layout == Layout::pixel_major;
@@ -102,11 +105,11 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
   do {
     const size_t first = cursor.group();
     const size_t wanted = min(batch_size, cursor.groups_left() / groups_in<Lanes>);
-    for (filled = 0; filled < wanted; ++filled) {
-      const Points<Lanes> points = paired ? cursor.paired_points<Lanes>() : cursor.points<Lanes>();
-      if (!gather.address(points, batch[filled])) break;
-      cursor.advance<Lanes>();
-    }
+    const auto address = [&](const Points<Lanes>& points, size_t n) {
+      return gather.address(points, batch[n]);
+    };
+    filled =
+        paired ? cursor.take_paired<Lanes>(wanted, address) : cursor.take<Lanes>(wanted, address);
     for (size_t n = 0; n < filled; ++n) {
       if constexpr (groups_in<Lanes> == 1) {  // where elements are far apart: it waits on loads
         out.store_by_twos(first + n, gather.sample(batch[n]));

@@ -160,6 +160,11 @@ inline Float8 pair_groups(Float4 first, Float4 second) {
               _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// The first of the two groups that `pair_groups` paired.
+inline Float4 first_of_pair(Float8 paired) {
+  return _mm_unpacklo_ps(low_half(paired), high_half(paired));
+}
+
 // Eight consecutive bytes, widened and paired. Putting the bytes in order costs nothing extra,
 // since widening them takes one shuffle anyway.
 inline Int8 load_paired(const Byte* from) {
@@ -228,6 +233,7 @@ struct Paired {
 
 inline Float4 pair_up(Float4 g) { return g; }
 inline Float4 pair_groups(Float4 first, Float4) { return first; }  // never two groups here
+inline Float4 first_of_pair(Float4 paired) { return paired; }
 inline Int4 load_paired(const Byte* from) { return load_four(from); }
 
 inline void store_spread(float* to, Paired v) { store_spread(to, v.lanes); }
