@@ -64,27 +64,27 @@ class GroupCursor {
     return line_.points(by_group<F>([&](int g) { return g ? numbers_ + advance_ : numbers_; }));
   }
 
-  // Calls `take(points, n)` for the next `count` vectors of points, each as many groups as fill F,
-  // for as long as it returns true, and moves past those it took. Returns how many it took.
-  template <class F, class Take>
-  size_t take(size_t count, Take take) {
+  // Offers the next `count` vectors of points, each as many groups as fill F, to `accepts(points,
+  // n)` for as long as it returns true, and moves past those it took. Returns how many it took.
+  template <class F, class Accepts>
+  size_t take(size_t count, Accepts accepts) {
     size_t n = 0;
-    for (; n < count && take(points<F>(), n); ++n) advance<F>();
+    for (; n < count && accepts(points<F>(), n); ++n) advance<F>();
     return n;
   }
 
   // The same, where F holds two groups in the lane order of `Paired`. The paired numbers step on
   // by themselves: each lane adds the advance once a group, as `advance` would, so its bits stay
   // the same.
-  template <class F, class Take>
-  size_t take_paired(size_t count, Take take) {
+  template <class F, class Accepts>
+  size_t take_paired(size_t count, Accepts accepts) {
     if constexpr (groups_in<F> == 1) {
-      return this->take<F>(count, take);
+      return take<F>(count, accepts);
     } else {
       const F advance = in_each_group<F>(advance_);
       F numbers = pair_groups(numbers_, numbers_ + advance_);
       size_t n = 0;
-      for (; n < count && take(line_.points(numbers), n); ++n) {
+      for (; n < count && accepts(line_.points(numbers), n); ++n) {
         numbers = numbers + advance + advance;  // once a group, as `advance` adds
       }
       numbers_ = first_of_pair(numbers);
