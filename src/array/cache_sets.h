@@ -2,6 +2,7 @@
 // to the next one that competes for the same set of eight.
 #pragma once
 
+#include "simd/processor.h"
 #include "simd/rounding.h"
 #include "simd/vector.h"
 
@@ -28,6 +29,20 @@ inline double bytes_between_sets(Float4 step, size_t row_pitch) {
   const float rows = rint(step)[1];
   const float y = magnitude(step[1] - rows) <= 1.0f / 16 ? rows : step[1];
   return double(step[0]) + double(y) * double(row_pitch);
+}
+
+// How many groups back a walk down a column in one cache set makes each group's loads wait for
+// (see `sweep`). Paced by three or four rather than two, such walks took 1.4 to 1.7 times as long
+// on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight were slower
+// again. The core is asked once; threads that ask at the same time store the same answer.
+inline size_t one_set_column_pacing() {
+  static unsigned known = 0;
+  unsigned pacing = __atomic_load_n(&known, __ATOMIC_RELAXED);
+  if (pacing == 0) {
+    pacing = amd_family() >= 25 ? 4 : 2;
+    __atomic_store_n(&known, pacing, __ATOMIC_RELAXED);
+  }
+  return pacing;
 }
 
 }  // namespace

@@ -140,7 +140,10 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
 template <class Run>
 void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run) {
   const bool one_texel = x.reach == 0 && y.reach == 0;
-  if (in_one_cache_set(double(stride), 4)) return run(std::integral_constant<size_t, 2>{});
+  if (in_one_cache_set(double(stride), 4)) {
+    if (one_set_column_pacing() == 4) return run(std::integral_constant<size_t, 4>{});
+    return run(std::integral_constant<size_t, 2>{});
+  }
   if (one_texel && in_one_cache_set(2 * double(stride), 4)) {
     return run(std::integral_constant<size_t, 3>{});
   }
