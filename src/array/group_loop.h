@@ -76,15 +76,20 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
       magnitude(step[0]) * float(line.count) < 128) {
     return GatherWidth::paced_by_six;
   }
-  // Elements half a page apart or more went faster four lanes at a time than in wide batches, and
-  // nearest reads of elements three quarters of a page apart, on rows a page apart, faster still
-  // paced. Rotations by 30 to 80 degrees on a pitch of 4096 then took 0.5 to 0.75 of the time
-  // where the build had wide batches or the line was paced.
-  if (magnitude(bytes) >= 2048) {
-    const bool paced = nearest && image.row_pitch >= 4096 && magnitude(bytes) >= 3000;
-    return paced ? GatherWidth::paced_by_six : GatherWidth::four_lanes;
-  }
-  return GatherWidth::wide;
+  // On a pitch that is a multiple of 2048 bytes, every row starts in one of two sets, so elements a
+  // row or so apart crowd into a few sets. Such lines went faster four lanes at a time than in wide
+  // batches once elements were half a page apart, and nearest reads once they were three eighths
+  // of one: in `AVX10`, nearest rotations by 50 to 80 degrees on a pitch of 2048 then took 0.79 to
+  // 0.91 of the time. Nearest reads of elements three quarters of a page apart, on rows a page
+  // apart, went faster still paced: rotations by 30 to 80 degrees on a pitch of 4096 took 0.5 to
+  // 0.75 of the time. On other pitches wide batches were fastest at any distance: rotations by 30
+  // to 89 degrees on pitches of 2112 and 4160 that had gone four lanes at a time took 0.57 to 0.86
+  // of the time in `AVX10`, and those that had been paced 0.72 to 0.86 in the SSE builds.
+  const bool crowded = image.row_pitch % 2048 == 0;
+  if (!crowded) return GatherWidth::wide;
+  const double apart = magnitude(bytes);
+  if (nearest && image.row_pitch >= 4096 && apart >= 3000) return GatherWidth::paced_by_six;
+  return apart >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
