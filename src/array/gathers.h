@@ -182,14 +182,51 @@ struct RowPairGather {
 
   template <class F>
   F sample(const Taps<F>& taps) const {
-    const auto row = [&](uint32_t j) {
-      const Byte* const texels = plane.texel(0, j);
-      const auto left_texel = [&](int n) { return texels + uint32_t(taps.i[n]); };
-      return centred_blend(gather_pairs<F>(left_texel), taps.x_weight,
-                           leading<F>(plane.unorm_scale));
-    };
-    const F upper = row(first_row);
-    return first_row == second_row ? upper : lerp(upper, row(second_row), splat<F>(y_weight));
+    const F upper = row(taps, first_row);
+    return first_row == second_row ? upper : lerp(upper, row(taps, second_row), splat<F>(y_weight));
+  }
+
+  // The x blend in row j.
+  template <class F>
+  F row(const Taps<F>& taps, uint32_t j) const {
+    const Byte* const texels = plane.texel(0, j);
+    const auto left_texel = [&](int n) { return texels + uint32_t(taps.i[n]); };
+    return centred_blend(gather_pairs<F>(left_texel), taps.x_weight, leading<F>(plane.unorm_scale));
+  }
+};
+
+// The bilinear gather for a line whose points all share one y, which is interior: its two rows and
+// their weight are worked out once, and each point adds only its x. The values are the bilinear
+// gather's. On a row's centre that gather blends the row with itself, so the row below is not
+// fetched then. It declines a group that may be a paired run, as that gather does. Only steps
+// about two texels long, which stay with that gather, end a group six columns on, unless x wraps.
+template <SamplerIndex sampler>
+struct LevelRowGather {
+  RowPairGather<sampler> rows;  // the second row is the one below the first
+
+  static constexpr bool one_texel = false;
+  static constexpr bool lanes_in_any_order = false;
+
+  template <class F>
+  using Taps = typename RowPairGather<sampler>::template Taps<F>;
+
+  template <class F>
+  bool address(const Points<F>& points, Taps<F>& taps) const {
+    if (!rows.address(points, taps)) return false;
+    constexpr AddressMode mode = sampler.address_mode;
+    if constexpr (mode == clamp_repeat || mode == clamp_mirrored_repeat) {
+      for (size_t n = 0; n < 4 * groups_in<F>; n += 4) {
+        if (taps.i[n + 3] - taps.i[n] == 6) return false;
+      }
+    }
+    return true;
+  }
+
+  template <class F>
+  F sample(const Taps<F>& taps) const {
+    const F upper = rows.row(taps, rows.first_row);
+    const F lower = rows.y_weight == 0 ? upper : rows.row(taps, rows.second_row);
+    return lerp(upper, lower, splat<F>(rows.y_weight));
   }
 };
 

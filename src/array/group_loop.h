@@ -199,7 +199,15 @@ void group_loop(const ImageDescriptor& image, const Line& line, const Destinatio
     if (1.5f < step && step < 2.5f) {
       return loop(BilinearGather<sampler, PairedRuns::as_four_wide>{plane_of(image)});
     }
-    loop(BilinearGather<sampler, PairedRuns::declined>{plane_of(image)});
+    const Plane plane = plane_of(image);
+    if (line.step[1] == 0) {
+      const InteriorAxis y =
+          interior_axis<sampler>(broadcast<1>(line.origin), leading<Float4>(plane.height),
+                                 leading<Float4>(plane.last_row));
+      const auto row = uint32_t(y.first[0]);
+      if (y.inside[0]) return loop(LevelRowGather<sampler>{{plane, row, row + 1, y.weight[0]}});
+    }
+    loop(BilinearGather<sampler, PairedRuns::declined>{plane});
   } else {
     loop(NearestGather<sampler>{plane_of(image)});
   }
