@@ -34,7 +34,8 @@ inline double bytes_between_sets(Float4 step, size_t row_pitch) {
 // How many groups back a walk down a column in one cache set makes each group's loads wait for
 // (see `sweep`). Paced by three or four rather than two, such walks took 1.4 to 1.7 times as long
 // on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight were slower
-// again. The core is asked once; threads that ask at the same time store the same answer.
+// again. Later AMD families get four as well, untimed. The core is asked once; threads that ask at
+// the same time store the same answer.
 inline size_t one_set_column_pacing() {
   static unsigned known = 0;
   unsigned pacing = __atomic_load_n(&known, __ATOMIC_RELAXED);
