@@ -83,8 +83,8 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   // 0.91 of the time. Nearest reads of elements three quarters of a page apart, on rows a page
   // apart, went faster still paced: rotations by 30 to 80 degrees on a pitch of 4096 took 0.5 to
   // 0.75 of the time. On other pitches wide batches were fastest at any distance: rotations by 30
-  // to 89 degrees on pitches of 2112 and 4160 that had gone four lanes at a time took 0.57 to 0.86
-  // of the time in `AVX10`, and those that had been paced 0.72 to 0.86 in the SSE builds.
+  // to 89 degrees on pitches of 2112 and 4160 that had gone four lanes at a time took 0.57 to 0.87
+  // of the time in `AVX10`, and those that had been paced 0.72 to 0.86 in `SSE41`.
   const bool crowded = image.row_pitch % 2048 == 0;
   if (!crowded) return GatherWidth::wide;
   const double apart = magnitude(bytes);
