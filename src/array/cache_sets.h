@@ -31,19 +31,19 @@ inline double bytes_between_sets(Float4 step, size_t row_pitch) {
   return double(step[0]) + double(y) * double(row_pitch);
 }
 
-// How many groups back a walk down a column in one cache set makes each group's loads wait for
-// (see `sweep`). Paced by three or four rather than two, such walks took 1.4 to 1.7 times as long
-// on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight were slower
-// again. Later AMD families get four as well, untimed. The core is asked once; threads that ask at
-// the same time store the same answer.
-inline size_t one_set_column_pacing() {
-  static unsigned known = 0;
-  unsigned pacing = __atomic_load_n(&known, __ATOMIC_RELAXED);
-  if (pacing == 0) {
-    pacing = amd_family() >= 25 ? 4 : 2;
-    __atomic_store_n(&known, pacing, __ATOMIC_RELAXED);
+// Whether a walk down a column in one cache set makes each group's loads wait for the group four
+// back rather than two (see `pace_column`). Paced by three or four, such walks took 1.4 to 1.7
+// times as long on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight
+// were slower again. Later AMD families pace by four as well, untimed. The core is asked once;
+// threads that ask at the same time store the same answer.
+inline bool paces_one_set_columns_deeply() {
+  static unsigned known = 0;  // 1 for no, 2 for yes
+  unsigned answer = __atomic_load_n(&known, __ATOMIC_RELAXED);
+  if (answer == 0) {
+    answer = amd_family() >= 25 ? 2 : 1;
+    __atomic_store_n(&known, answer, __ATOMIC_RELAXED);
   }
-  return pacing;
+  return answer == 2;
 }
 
 }  // namespace

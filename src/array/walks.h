@@ -134,15 +134,16 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
   fill_region<sampler>(image, line, out, {trailing, x.groups});
 }
 
-// How far a walk down a column paces its loads (see `sweep`): where it keeps to one cache set, or
-// to two with a texel an element. With two texels an element on two sets, pacing made the wide
-// build slower. `run(std::integral_constant<size_t, N>{})` runs the walk paced by N.
+// How far a walk down a column paces its loads (see `sweep`): where it keeps to one cache set, by
+// two or four groups as the core wants, or to two with a texel an element. With two texels an
+// element on two sets, pacing made the wide build slower.
+// `run(std::integral_constant<size_t, N>{})` runs the walk paced by N.
 template <class Run>
 void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run) {
   const bool one_texel = x.reach == 0 && y.reach == 0;
   if (in_one_cache_set(double(stride), 4)) {
-    if (one_set_column_pacing() == 4) return run(std::integral_constant<size_t, 4>{});
-    return run(std::integral_constant<size_t, 2>{});
+    return paces_one_set_columns_deeply() ? run(std::integral_constant<size_t, 4>{})
+                                          : run(std::integral_constant<size_t, 2>{});
   }
   if (one_texel && in_one_cache_set(2 * double(stride), 4)) {
     return run(std::integral_constant<size_t, 3>{});
