@@ -37,14 +37,12 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
     const auto x = [&](const Group& group) { return linear_pairs<sampler, 0>(image, group.x); };
     const auto y = [&](const Group& group) { return linear_pairs<sampler, 1>(image, group.y); };
     const auto touching = [&](const Group& g) { return touches_border<clamp>(x(g), y(g)); };
-    const auto wholly_outside = [&](const Group& g) {
-      return all((x(g).first & x(g).second) | (y(g).first & y(g).second));
-    };
+    const auto outside = [&](const Group& g) { return wholly_outside<sampler>(image, g); };
 
-    read_while(cursor, out, wholly_outside, zero_group);
+    read_while(cursor, out, outside, zero_group);
     read_while(cursor, out, touching, blend_at_border);
     gather_while(gather, width, cursor, out, negation(touching), blend_inside);
-    read_while(cursor, out, negation(wholly_outside), blend_at_border);
+    read_while(cursor, out, negation(outside), blend_at_border);
     zero_the_rest(cursor, out);
   }
 }

@@ -197,9 +197,10 @@ struct RowPairGather {
 
 // The bilinear gather for a line whose points all share one y, which is interior: its two rows and
 // their weight are worked out once, and each point adds only its x. The values are the bilinear
-// gather's. On a row's centre that gather blends the row with itself, so the row below is not
-// fetched then. It declines a group that may be a paired run, as that gather does. Only steps
-// about two texels long, which stay with that gather, end a group six columns on, unless x wraps.
+// gather's. On a row's centre that gather blends the row with itself, which leaves every value the
+// x blend can give as it is, so the row stands alone then. It declines a group that may be a paired
+// run, as that gather does. Only steps about two texels long, which stay with that gather, end a
+// group six columns on, unless x wraps.
 template <SamplerIndex sampler>
 struct LevelRowGather {
   RowPairGather<sampler> rows;  // the second row is the one below the first
@@ -225,8 +226,8 @@ struct LevelRowGather {
   template <class F>
   F sample(const Taps<F>& taps) const {
     const F upper = rows.row(taps, rows.first_row);
-    const F lower = rows.y_weight == 0 ? upper : rows.row(taps, rows.second_row);
-    return lerp(upper, lower, splat<F>(rows.y_weight));
+    if (rows.y_weight == 0) return upper;
+    return lerp(upper, rows.row(taps, rows.second_row), splat<F>(rows.y_weight));
   }
 };
 

@@ -185,13 +185,59 @@ auto end_group_reader(const ImageDescriptor& image) {
   return [&image](const Group& group) { return read_end_group<sampler>(image, group.x, group.y); };
 }
 
+// Under clamp to border: whether every element of a group lies so far outside the image that
+// none of its texels is inside.
+template <SamplerIndex sampler>
+bool wholly_outside(const ImageDescriptor& image, const Group& group) {
+  if constexpr (sampler.address_mode != clamp) {
+    return false;
+  } else if constexpr (sampler.filter_mode == FilterMode::nearest) {
+    return all(nearest_indices<sampler, 0>(image, group.x) |
+               nearest_indices<sampler, 1>(image, group.y));
+  } else {
+    const LinearPair x = linear_pairs<sampler, 0>(image, group.x);
+    const LinearPair y = linear_pairs<sampler, 1>(image, group.y);
+    return all((x.first & x.second) | (y.first & y.second));
+  }
+}
+
+// What the four-wide read gives for such a group, which loads nothing. A nearest read gives zeros;
+// a linear one blends zeros, and that blend keeps the sign and the NaN that its weights give.
+template <SamplerIndex sampler>
+Float4 read_outside_group(const ImageDescriptor& image, const Group& group) {
+  if constexpr (sampler.filter_mode == FilterMode::nearest) {
+    return Float4{};
+  } else {
+    // The border path of the four-wide read, with every texel outside. The zeros are scaled as that
+    // path scales them, so that the blend is worked out in the caller's rounding mode.
+    const Float4 zero = unorm_to_float(Int4{}, read_constants(image).unorm_scale);
+    const auto zeros = [&](Int4) { return zero; };
+    const LinearPair x = linear_pairs<sampler, 0>(image, group.x);
+    return equal_pair_skip(linear_pairs<sampler, 1>(image, group.y),
+                           [&](Int4) { return equal_pair_skip(x, zeros); });
+  }
+}
+
 // Every group gets what the four-wide read gives for its points.
+//
+// Under clamp to border, groups wholly outside the image skip the gather, which would decline each
+// of them. Rotations by 15 to 89 degrees whose lines lie half outside the image then took 0.53 to
+// 0.67 of the time with the nearest filter and 0.28 to 0.57 with the linear one. The groups that a
+// gather declines are read out of line: normalized linear resizes by steps of 0.25 to 0.75 then
+// took 0.87 to 0.91 of the time transposed in the SSE builds, and 1.05 times as long in `AVX10`.
 template <SamplerIndex sampler, Layout layout>
 void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
+  const auto outside = [&](const Group& group) { return wholly_outside<sampler>(image, group); };
+  const auto read_outside = [&](const Group& group) {
+    return read_outside_group<sampler>(image, group);
+  };
   const auto loop = [&]<class Gather>(Gather gather) {
-    gather_while(gather, gather_width<sampler>(image, line), cursor, out, always,
-                 [&](const Group& group) { return read4_2d<sampler>(image, group.x, group.y); });
+    const GatherWidth width = gather_width<sampler>(image, line);
+    do {
+      read_while(cursor, out, outside, read_outside);
+      gather_while(gather, width, cursor, out, negation(outside), end_group_reader<sampler>(image));
+    } while (!cursor.done());
   };
   if constexpr (sampler.filter_mode == FilterMode::linear) {
     // Near a step of two texels, paired runs are common; elsewhere, rare.
