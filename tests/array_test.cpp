@@ -310,6 +310,28 @@ TEST_P(Array, ZeroRowsBlendAsStatedInEveryRoundingMode) {
   }
 }
 
+// Under the repeat modes a line that keeps to the image's first period reads as under clamp to
+// edge, but not one that reaches x = 1, where the repeat wraps. On a narrow image, size × x can
+// round up to the size from just below 1.
+TEST_P(Array, LinesNearTheEndOfTheFirstPeriodWrap) {
+  Random random(3);
+  for (const int width : {3, 5, 7, 16}) {
+    FencedImage image({width, 4}, random);
+    for (const std::size_t s : {nearest | normalized | repeat, nearest | normalized | mirror,
+                                linear | normalized | repeat, linear | normalized | mirror}) {
+      for (const float last : {1.0f, std::nextafter(1.0f, 0.0f), 0.9f}) {
+        for (const Rounding& rounding : rounding_modes) {
+          const RoundingIn in_mode(rounding);
+          for (const Layout layout : both_layouts) {
+            const Line line = {0, 13, {last, 0.6f}, {-0.0625f, 0}};  // from `last` on, leftwards
+            EXPECT_TRUE(matches_reference(layout, s, image, line, 0)) << rounding.name;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Just inside the top edge, y − 0.5 rounds to −1: the walk's one row is row −1, a row of zeros.
 // Its zeros also cover the group after the interior that only just leaves the row; the four-wide
 // read would give that group −0.0 when rounding down.

@@ -218,22 +218,23 @@ Float4 read_outside_group(const ImageDescriptor& image, const Group& group) {
   }
 }
 
-// Every group gets what the four-wide read gives for its points.
+// The group loop, with the gathers of `gathering`. Only the groups that they decline or skip see
+// the rules of `sampler`.
 //
 // Under clamp to border, groups wholly outside the image skip the gather, which would decline each
 // of them. Rotations by 15 to 89 degrees whose lines lie half outside the image then took 0.53 to
 // 0.67 of the time with the nearest filter and 0.28 to 0.57 with the linear one. The groups that a
 // gather declines are read out of line: normalized linear resizes by steps of 0.25 to 0.75 then
 // took 0.87 to 0.91 of the time transposed in the SSE builds, and 1.05 times as long in `AVX10`.
-template <SamplerIndex sampler, Layout layout>
-void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
+template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
+void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
   const auto outside = [&](const Group& group) { return wholly_outside<sampler>(image, group); };
   const auto read_outside = [&](const Group& group) {
     return read_outside_group<sampler>(image, group);
   };
   const auto loop = [&]<class Gather>(Gather gather) {
-    const GatherWidth width = gather_width<sampler>(image, line);
+    const GatherWidth width = gather_width<gathering>(image, line);
     do {
       read_while(cursor, out, outside, read_outside);
       gather_while(gather, width, cursor, out, negation(outside), end_group_reader<sampler>(image));
@@ -243,20 +244,52 @@ void group_loop(const ImageDescriptor& image, const Line& line, const Destinatio
     // Near a step of two texels, paired runs are common; elsewhere, rare.
     const float step = sampler.normalized_coords ? line.step[0] * image.size[0] : line.step[0];
     if (1.5f < step && step < 2.5f) {
-      return loop(BilinearGather<sampler, PairedRuns::as_four_wide>{plane_of(image)});
+      return loop(BilinearGather<gathering, PairedRuns::as_four_wide>{plane_of(image)});
     }
     const Plane plane = plane_of(image);
     if (line.step[1] == 0) {
       const InteriorAxis y =
-          interior_axis<sampler>(broadcast<1>(line.origin), leading<Float4>(plane.height),
-                                 leading<Float4>(plane.last_row));
+          interior_axis<gathering>(broadcast<1>(line.origin), leading<Float4>(plane.height),
+                                   leading<Float4>(plane.last_row));
       const auto row = uint32_t(y.first[0]);
-      if (y.inside[0]) return loop(LevelRowGather<sampler>{{plane, row, row + 1, y.weight[0]}});
+      if (y.inside[0]) return loop(LevelRowGather<gathering>{{plane, row, row + 1, y.weight[0]}});
     }
-    loop(BilinearGather<sampler, PairedRuns::declined>{plane});
+    loop(BilinearGather<gathering, PairedRuns::declined>{plane});
   } else {
-    loop(NearestGather<sampler>{plane_of(image)});
+    loop(NearestGather<gathering>{plane_of(image)});
   }
+}
+
+// Under the repeat modes: whether every point of the line lies in the image's first period, where
+// the mode leaves each coordinate as clamp to edge does. The points move one way along each axis,
+// so the first and the last decide.
+template <SamplerIndex sampler>
+constexpr SamplerIndex as_clamped_to_edge = {clamp_edge, true, sampler.filter_mode};
+
+template <SamplerIndex sampler>
+bool in_first_period(const ImageDescriptor& image, const Line& line) {
+  const auto as_at_edge = [&](Float4 c) {
+    const Float4 v = axis_coord<as_clamped_to_edge<sampler>>(c, image.size);
+    return (c >= 0.0f) & (c < 1.0f) & (axis_coord<sampler>(c, image.size) == v) & (v < image.size);
+  };
+  if (!numbers_exact(line)) return false;
+  const Float4 first = line.point(0), last = line.point(4 * line.group_count() - 1);
+  return (sign_bits(as_at_edge(first) & as_at_edge(last)) & 3) == 3;
+}
+
+// Every group gets what the four-wide read gives for its points. A line that keeps to the first
+// period of a repeat mode is gathered as under clamp to edge: normalized rotations by 15 to 89
+// degrees within the image then took 0.68 to 0.87 of the time in `SSE3`, which has no instruction
+// to round down, and 0.83 to 1.03 in the other builds.
+template <SamplerIndex sampler, Layout layout>
+void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
+  constexpr AddressMode mode = sampler.address_mode;
+  if constexpr (mode == clamp_repeat || mode == clamp_mirrored_repeat) {
+    if (in_first_period<sampler>(image, line)) {
+      return gather_groups<as_clamped_to_edge<sampler>, sampler>(image, line, out);
+    }
+  }
+  gather_groups<sampler, sampler>(image, line, out);
 }
 
 }  // namespace

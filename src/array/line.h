@@ -41,6 +41,15 @@ struct Line {
   }
 };
 
+// Element numbers that floats count exactly, whose products with a step of up to 4 are exact too.
+// The pad elements count: the four-wide read samples them as well.
+inline bool numbers_exact(const Line& line) {
+  constexpr int64_t exact_numbers = 1 << 22;
+  if (line.count > size_t{exact_numbers}) return false;  // so that the last number cannot overflow
+  const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
+  return first > -exact_numbers && last < exact_numbers;
+}
+
 inline Float4 element_numbers(const ImageDescriptor& image, const Line& line, size_t group) {
   return to_float(wrapping_add(read_constants(image).lane_ramp, line.element_number(4 * group)));
 }

@@ -29,15 +29,6 @@ bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
   return true;
 }
 
-// Element numbers that floats count exactly, whose products with a step of up to 4 are exact too.
-// The pad elements count: the four-wide read samples them as well.
-inline bool numbers_exact(const Line& line) {
-  constexpr int64_t exact_numbers = 1 << 22;
-  if (line.count > size_t{exact_numbers}) return false;  // so that the last number cannot overflow
-  const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
-  return first > -exact_numbers && last < exact_numbers;
-}
-
 enum class StepRounding { crosses_edges, none, within_texels };
 
 // How the coordinates along `axis` of a line in texels round, with a whole step. The index changes
