@@ -180,6 +180,13 @@ template <SamplerIndex sampler>
   return read4_2d<sampler>(image, x, y);
 }
 
+// The same, for groups known to take the path of points that are not all interior.
+template <SamplerIndex sampler>
+[[gnu::noinline, gnu::flatten]] Float4 read_by_pairs(const ImageDescriptor& image, Float4 x,
+                                                     Float4 y) {
+  return read4_2d_by_pairs<sampler>(image, x, y);
+}
+
 template <SamplerIndex sampler>
 auto end_group_reader(const ImageDescriptor& image) {
   return [&image](const Group& group) { return read_end_group<sampler>(image, group.x, group.y); };
@@ -201,15 +208,31 @@ bool wholly_outside(const ImageDescriptor& image, const Group& group) {
   }
 }
 
-// What the four-wide read gives for such a group, which loads nothing. A nearest read gives zeros;
-// a linear one blends zeros, and that blend keeps the sign and the NaN that its weights give.
+// The groups that a gather would decline one after another, where a line leaves the image: under
+// clamp to border those wholly outside it, and under clamp to edge, with the linear filter, those
+// that are not interior.
 template <SamplerIndex sampler>
-Float4 read_outside_group(const ImageDescriptor& image, const Group& group) {
-  if constexpr (sampler.filter_mode == FilterMode::nearest) {
+bool beyond_the_gather(const ImageDescriptor& image, const Group& group) {
+  if constexpr (sampler.address_mode == clamp_edge && sampler.filter_mode == FilterMode::linear) {
+    return !all(interior_axis<sampler, 0>(image, group.x).inside &
+                interior_axis<sampler, 1>(image, group.y).inside);
+  } else {
+    return wholly_outside<sampler>(image, group);
+  }
+}
+
+// What the four-wide read gives for such a group, by the path that it takes for them. Under clamp
+// to border that path loads nothing: a nearest read gives zeros, and a linear one blends zeros,
+// which keeps the sign and the NaN that its weights give.
+template <SamplerIndex sampler>
+Float4 read_beyond_the_gather(const ImageDescriptor& image, const Group& group) {
+  if constexpr (sampler.address_mode != clamp) {
+    return read_by_pairs<sampler>(image, group.x, group.y);
+  } else if constexpr (sampler.filter_mode == FilterMode::nearest) {
     return Float4{};
   } else {
-    // The border path of the four-wide read, with every texel outside. The zeros are scaled as that
-    // path scales them, so that the blend is worked out in the caller's rounding mode.
+    // The zeros are scaled as that path scales its texels, so that the blend is worked out in the
+    // caller's rounding mode.
     const Float4 zero = unorm_to_float(Int4{}, read_constants(image).unorm_scale);
     const auto zeros = [&](Int4) { return zero; };
     const LinearPair x = linear_pairs<sampler, 0>(image, group.x);
@@ -221,23 +244,25 @@ Float4 read_outside_group(const ImageDescriptor& image, const Group& group) {
 // The group loop, with the gathers of `gathering`. Only the groups that they decline or skip see
 // the rules of `sampler`.
 //
-// Under clamp to border, groups wholly outside the image skip the gather, which would decline each
+// Where a line leaves the image, the groups beyond the gather skip it, since it would decline each
 // of them. Rotations by 15 to 89 degrees whose lines lie half outside the image then took 0.53 to
-// 0.67 of the time with the nearest filter and 0.28 to 0.57 with the linear one. The groups that a
-// gather declines are read out of line: normalized linear resizes by steps of 0.25 to 0.75 then
-// took 0.87 to 0.91 of the time transposed in the SSE builds, and 1.05 times as long in `AVX10`.
+// 0.67 of the time under clamp to border with the nearest filter and 0.28 to 0.57 with the linear
+// one, and 0.71 to 0.86 under clamp to edge in normalized coordinates. Such groups under clamp to
+// edge, and the groups that a gather declines, are read out of line: normalized linear resizes by
+// steps of 0.25 to 0.75 then took 0.87 to 0.91 of the time transposed in the SSE builds, and 1.05
+// times as long in `AVX10`.
 template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
-  const auto outside = [&](const Group& group) { return wholly_outside<sampler>(image, group); };
-  const auto read_outside = [&](const Group& group) {
-    return read_outside_group<sampler>(image, group);
+  const auto beyond = [&](const Group& group) { return beyond_the_gather<sampler>(image, group); };
+  const auto read_beyond = [&](const Group& group) {
+    return read_beyond_the_gather<sampler>(image, group);
   };
   const auto loop = [&]<class Gather>(Gather gather) {
     const GatherWidth width = gather_width<gathering>(image, line);
     do {
-      read_while(cursor, out, outside, read_outside);
-      gather_while(gather, width, cursor, out, negation(outside), end_group_reader<sampler>(image));
+      read_while(cursor, out, beyond, read_beyond);
+      gather_while(gather, width, cursor, out, negation(beyond), end_group_reader<sampler>(image));
     } while (!cursor.done());
   };
   if constexpr (sampler.filter_mode == FilterMode::linear) {

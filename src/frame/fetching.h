@@ -58,8 +58,15 @@ Float4 bilinear_gather(const ImageDescriptor& image, const LinearPair& x, const 
     return unorm_to_float(fetch_texels<texels>(image, i, j, k...),
                           read_constants(image).unorm_scale);
   };
-  const auto row = [&](Int4 j) { return lerp(texel(x.first, j), texel(x.second, j), x.weight); };
-  return lerp(row(y.first), row(y.second), y.weight);
+  // Where a pair is one texel in every lane, as at the image's edges under clamp to edge, it is
+  // fetched once and blended with itself.
+  const bool one_column = all(x.first == x.second), one_row = all(y.first == y.second);
+  const auto row = [&](Int4 j) {
+    const Float4 left = texel(x.first, j);
+    return lerp(left, one_column ? left : texel(x.second, j), x.weight);
+  };
+  const Float4 upper = row(y.first);
+  return lerp(upper, one_row ? upper : row(y.second), y.weight);
 }
 
 // Under clamp to border: whether any of the four pixels has a texel outside the image.
