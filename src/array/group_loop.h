@@ -248,9 +248,10 @@ Float4 read_beyond_the_gather(const ImageDescriptor& image, const Group& group) 
 // of them. Rotations by 15 to 89 degrees whose lines lie half outside the image then took 0.53 to
 // 0.67 of the time under clamp to border with the nearest filter and 0.28 to 0.57 with the linear
 // one, and 0.71 to 0.86 under clamp to edge in normalized coordinates. Such groups under clamp to
-// edge, and the groups that a gather declines, are read out of line: normalized linear resizes by
-// steps of 0.25 to 0.75 then took 0.87 to 0.91 of the time transposed in the SSE builds, and 1.05
-// times as long in `AVX10`.
+// edge, and the linear groups that a gather declines, are read out of line: normalized linear
+// resizes by steps of 0.25 to 0.75 then took 0.87 to 0.91 of the time transposed in the SSE builds,
+// and 1.05 times as long in `AVX10`. The nearest four-wide read is short and stays in line: out of
+// line, nearest rotations by 45 degrees clamped to the border took 1.08 times as long in `SSE3`.
 template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
@@ -258,11 +259,18 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
   const auto read_beyond = [&](const Group& group) {
     return read_beyond_the_gather<sampler>(image, group);
   };
+  const auto declined = [&](const Group& group) {
+    if constexpr (sampler.filter_mode == FilterMode::linear) {
+      return read_end_group<sampler>(image, group.x, group.y);
+    } else {
+      return read4_2d<sampler>(image, group.x, group.y);
+    }
+  };
   const auto loop = [&]<class Gather>(Gather gather) {
     const GatherWidth width = gather_width<gathering>(image, line);
     do {
       read_while(cursor, out, beyond, read_beyond);
-      gather_while(gather, width, cursor, out, negation(beyond), end_group_reader<sampler>(image));
+      gather_while(gather, width, cursor, out, negation(beyond), declined);
     } while (!cursor.done());
   };
   if constexpr (sampler.filter_mode == FilterMode::linear) {
