@@ -310,21 +310,27 @@ TEST_P(Array, ZeroRowsBlendAsStatedInEveryRoundingMode) {
   }
 }
 
-// Under the repeat modes a line that keeps to the image's first period reads as under clamp to
-// edge, but not one that reaches x = 1, where the repeat wraps. On a narrow image, size × x can
-// round up to the size from just below 1.
-TEST_P(Array, LinesNearTheEndOfTheFirstPeriodWrap) {
+// A line that keeps to the image, or to its first period under the repeat modes, reads as under
+// clamp to edge, but not one that reaches the far edge, where the repeat wraps and the border
+// begins, nor one that comes from a period before. On a narrow image, size × x can round up to the
+// size from just below 1.
+TEST_P(Array, LinesThatLeaveTheImageKeepTheirAddressMode) {
   Random random(3);
   for (const int width : {3, 5, 7, 16}) {
     FencedImage image({width, 4}, random);
     for (const std::size_t s : {nearest | normalized | repeat, nearest | normalized | mirror,
-                                linear | normalized | repeat, linear | normalized | mirror}) {
-      for (const float last : {1.0f, std::nextafter(1.0f, 0.0f), 0.9f}) {
+                                linear | normalized | repeat, linear | normalized | mirror,
+                                nearest | normalized | border, nearest | border}) {
+      const float edge = s & normalized ? 1.0f : float(width);
+      for (const float last : {edge, std::nextafter(edge, 0.0f), 0.9f * edge}) {
         for (const Rounding& rounding : rounding_modes) {
           const RoundingIn in_mode(rounding);
           for (const Layout layout : both_layouts) {
-            const Line line = {0, 13, {last, 0.6f}, {-0.0625f, 0}};  // from `last` on, leftwards
-            EXPECT_TRUE(matches_reference(layout, s, image, line, 0)) << rounding.name;
+            const float y = s & normalized ? 0.6f : 2.4f;
+            const Line leftwards = {0, 13, {last, y}, {-edge / 16, 0}};
+            const Line from_before = {0, 13, {-edge, y}, {edge / 8, 0}};
+            EXPECT_TRUE(matches_reference(layout, s, image, leftwards, 0)) << rounding.name;
+            EXPECT_TRUE(matches_reference(layout, s, image, from_before, 0)) << rounding.name;
           }
         }
       }

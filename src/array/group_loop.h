@@ -293,32 +293,38 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
   }
 }
 
-// Under the repeat modes: whether every point of the line lies in the image's first period, where
-// the mode leaves each coordinate as clamp to edge does. The points move one way along each axis,
-// so the first and the last decide.
 template <SamplerIndex sampler>
-constexpr SamplerIndex as_clamped_to_edge = {clamp_edge, true, sampler.filter_mode};
+constexpr SamplerIndex as_clamped_to_edge = {clamp_edge, sampler.normalized_coords,
+                                             sampler.filter_mode};
 
+// Whether every point of the line lies in the image, in its first period under the repeat modes,
+// where the address mode leaves each coordinate as clamp to edge does. The points move one way
+// along each axis, so the first and the last decide.
 template <SamplerIndex sampler>
-bool in_first_period(const ImageDescriptor& image, const Line& line) {
+bool keeps_to_image(const ImageDescriptor& image, const Line& line) {
+  // Under the repeat modes, a negative whole number gives what clamp to edge gives, but the points
+  // after it do not.
   const auto as_at_edge = [&](Float4 c) {
     const Float4 v = axis_coord<as_clamped_to_edge<sampler>>(c, image.size);
-    return (c >= 0.0f) & (c < 1.0f) & (axis_coord<sampler>(c, image.size) == v) & (v < image.size);
+    return (c >= 0.0f) & (axis_coord<sampler>(c, image.size) == v) & (v < image.size);
   };
   if (!numbers_exact(line)) return false;
   const Float4 first = line.point(0), last = line.point(4 * line.group_count() - 1);
   return (sign_bits(as_at_edge(first) & as_at_edge(last)) & 3) == 3;
 }
 
-// Every group gets what the four-wide read gives for its points. A line that keeps to the first
-// period of a repeat mode is gathered as under clamp to edge: normalized rotations by 15 to 89
-// degrees within the image then took 0.68 to 0.87 of the time in `SSE3`, which has no instruction
-// to round down, and 0.83 to 1.03 in the other builds.
+// Every group gets what the four-wide read gives for its points. A line that keeps to the image is
+// gathered as under clamp to edge, where that takes fewer steps: under the repeat modes, and under
+// clamp to border with the nearest filter. Normalized rotations by 15 to 89 degrees within the
+// image then took 0.68 to 0.87 of the time under the repeat modes in `SSE3`, which has no
+// instruction to round down, and 0.83 to 1.03 in the other builds. Nearest rotations within the
+// image clamped to the border took 0.83 to 0.96 of the time.
 template <SamplerIndex sampler, Layout layout>
 void group_loop(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   constexpr AddressMode mode = sampler.address_mode;
-  if constexpr (mode == clamp_repeat || mode == clamp_mirrored_repeat) {
-    if (in_first_period<sampler>(image, line)) {
+  constexpr bool repeats = mode == clamp_repeat || mode == clamp_mirrored_repeat;
+  if constexpr (repeats || (mode == clamp && sampler.filter_mode == FilterMode::nearest)) {
+    if (keeps_to_image<sampler>(image, line)) {
       return gather_groups<as_clamped_to_edge<sampler>, sampler>(image, line, out);
     }
   }
