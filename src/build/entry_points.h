@@ -27,9 +27,16 @@ namespace {
 using Image = const ImageDescriptor*;
 
 // Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
-// for the same slot (see `groups_handed_on`).
-constexpr bool hands_on(size_t count) {
-  return groups_handed_on > 0 && count <= 4 * groups_handed_on;
+// for the same slot (see `groups_handed_on`). Walks by whole texels that cross rows, down a column
+// or a diagonal, gain nothing from the wider vectors, and are handed on up to 64 elements. Such
+// walks of 21 to 64 elements took 0.89 to 1.14 times that build's time, and handed on 0.94 to 1.07.
+template <SamplerIndex sampler>
+bool hands_on(size_t count, Float4 step) {
+  if (groups_handed_on == 0) return false;
+  if (count <= 4 * groups_handed_on) return true;
+  const bool crosses_rows_by_whole_texels = !sampler.normalized_coords && step[1] != 0 &&
+                                            (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
+  return count <= 64 && crosses_rows_by_whole_texels;
 }
 
 // The slot of `sampler` in the block that starts at `block`, worked out as the code is compiled.
@@ -88,11 +95,12 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
 
 PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
-             hands_on(count) ? pelmo_SSE41_pixel_major_table
-                                   .slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
-                                   .read_array(image, start, count, out, origin, step)
-                             : read_whole_array<sampler, Layout::pixel_major>(image, start, count,
-                                                                              origin, step, out))
+             hands_on<sampler>(count, step)
+                 ? pelmo_SSE41_pixel_major_table
+                       .slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
+                       .read_array(image, start, count, out, origin, step)
+                 : read_whole_array<sampler, Layout::pixel_major>(image, start, count, origin, step,
+                                                                  out))
 
 // Like this layout's `write8_array_2d_fi`, this one stands in no table.
 PELMO_ENTRY_POINT(read_2d_ff_unnormalized_linear_clamp_edge, pixel_major, Float4,
@@ -110,7 +118,7 @@ PELMO_FAMILY(
     read_array_2d_ff, transposed, float_result, int32_t,
     (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2, float* ch3,
      Float4 origin, Float4 step),
-    hands_on(count)
+    hands_on<sampler>(count, step)
         ? pelmo_SSE41_transposed_table
               .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
               .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
