@@ -203,7 +203,8 @@ struct RowPairGather {
 // group six columns on, unless x wraps.
 template <SamplerIndex sampler>
 struct LevelRowGather {
-  RowPairGather<sampler> rows;  // the second row is the one below the first
+  // The second row is the one below the first, or the first again on a row's centre.
+  RowPairGather<sampler> rows;
 
   static constexpr bool one_texel = false;
   static constexpr bool lanes_in_any_order = false;
@@ -225,9 +226,7 @@ struct LevelRowGather {
 
   template <class F>
   F sample(const Taps<F>& taps) const {
-    const F upper = rows.row(taps, rows.first_row);
-    if (rows.y_weight == 0) return upper;
-    return lerp(upper, rows.row(taps, rows.second_row), splat<F>(rows.y_weight));
+    return rows.sample(taps);
   }
 };
 

@@ -234,10 +234,8 @@ Float4 read_beyond_the_gather(const ImageDescriptor& image, const Group& group) 
     // The zeros are scaled as that path scales its texels, so that the blend is worked out in the
     // caller's rounding mode.
     const Float4 zero = unorm_to_float(Int4{}, read_constants(image).unorm_scale);
-    const auto zeros = [&](Int4) { return zero; };
-    const LinearPair x = linear_pairs<sampler, 0>(image, group.x);
-    return equal_pair_skip(linear_pairs<sampler, 1>(image, group.y),
-                           [&](Int4) { return equal_pair_skip(x, zeros); });
+    return blend_pairs(linear_pairs<sampler, 0>(image, group.x),
+                       linear_pairs<sampler, 1>(image, group.y), [&](Int4, Int4) { return zero; });
   }
 }
 
@@ -285,7 +283,8 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
           interior_axis<gathering>(broadcast<1>(line.origin), leading<Float4>(plane.height),
                                    leading<Float4>(plane.last_row));
       const auto row = uint32_t(y.first[0]);
-      if (y.inside[0]) return loop(LevelRowGather<gathering>{{plane, row, row + 1, y.weight[0]}});
+      const uint32_t below = y.weight[0] == 0 ? row : row + 1;  // on a centre, the row alone
+      if (y.inside[0]) return loop(LevelRowGather<gathering>{{plane, row, below, y.weight[0]}});
     }
     loop(BilinearGather<gathering, PairedRuns::declined>{plane});
   } else {

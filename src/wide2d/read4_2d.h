@@ -33,14 +33,20 @@ inline bool advance_by(const LinearPair& pair, Int4 ramp) {
   return all(same_as_lane_0(pair.first - ramp) & same_as_lane_0(pair.second - ramp));
 }
 
+// `value_at(i, j)` blended along x and then along y, where each blend is skipped if its pairs are
+// equal (see `equal_pair_skip`).
+template <class ValueAt>
+Float4 blend_pairs(const LinearPair& x, const LinearPair& y, ValueAt value_at) {
+  return equal_pair_skip(
+      y, [&](Int4 j) { return equal_pair_skip(x, [&](Int4 i) { return value_at(i, j); }); });
+}
+
 // The row fast path for pairs one column apart: a 4-byte load for each column of the pair.
 inline Float4 run_of_four_load(const ImageDescriptor& image, const LinearPair& x,
                                const LinearPair& y) {
   const Float4 scale = read_constants(image).unorm_scale;
-  return equal_pair_skip(y, [&](Int4 j) {
-    return equal_pair_skip(x, [&](Int4 i) {
-      return unorm_to_float(load_four(image.data + texel_offset(image, i[0], j[0])), scale);
-    });
+  return blend_pairs(x, y, [&](Int4 i, Int4 j) {
+    return unorm_to_float(load_four(image.data + texel_offset(image, i[0], j[0])), scale);
   });
 }
 
@@ -61,9 +67,8 @@ inline Float4 paired_run_load(const ImageDescriptor& image, const LinearPair& x,
 template <Texels texels>
 Float4 gather_path(const ImageDescriptor& image, const LinearPair& x, const LinearPair& y) {
   const Float4 scale = read_constants(image).unorm_scale;
-  return equal_pair_skip(y, [&](Int4 j) {
-    return equal_pair_skip(
-        x, [&](Int4 i) { return unorm_to_float(fetch_texels<texels>(image, i, j), scale); });
+  return blend_pairs(x, y, [&](Int4 i, Int4 j) {
+    return unorm_to_float(fetch_texels<texels>(image, i, j), scale);
   });
 }
 
