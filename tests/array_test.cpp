@@ -362,6 +362,29 @@ TEST_P(Array, ARowOfZerosCoversTheGroupThatJustLeavesTheRow) {
   }
 }
 
+// The same rounding on lines with fractional steps, in texel coordinates: a group whose pairs lie
+// at −1 on one axis has no texel inside, and reads zeros, where a blend of zeros would give −0.0
+// when rounding down.
+TEST_P(Array, PairsThatRoundOutsideReadZerosInEveryRoundingMode) {
+  const FencedImage image({16, 4}, {});
+  const float just_inside = std::nextafter(-0.5f, 0.0f);
+  const Line lines[] = {{0, 12, {just_inside, 0.6f}, {0, 0.3f}},
+                        {0, 12, {0.6f, just_inside}, {0.7f, 0}},
+                        {0, 12, {just_inside, just_inside}, {0, 0}}};
+  for (const Rounding& rounding : rounding_modes) {
+    for (const Line& line : lines) {
+      for (const Layout layout : both_layouts) {
+        const std::vector<float> values = [&] {
+          const RoundingIn in_mode(rounding);
+          return read_array(layout, linear | border, image, line);
+        }();
+        EXPECT_EQ(bits(values), bits(std::vector<float>(12, 0.0f)))
+            << rounding.name << ", origin " << shown(line.origin) << ", layout " << int(layout);
+      }
+    }
+  }
+}
+
 TEST_P(Array, RowWritesStoreOnlyTheirOwnBytes) {
   constexpr int width = 80;
   for (const Rounding& rounding : rounding_modes) {

@@ -1,7 +1,9 @@
 // The loops that take a line group by group, and the plainest array read, which is one such loop.
 #pragma once
 
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "array/cache_sets.h"
 #include "array/gathers.h"
@@ -192,19 +194,23 @@ auto end_group_reader(const ImageDescriptor& image) {
   return [&image](const Group& group) { return read_end_group<sampler>(image, group.x, group.y); };
 }
 
+// Under clamp to border: where no texel of a coordinate lies inside the image on that axis.
+template <SamplerIndex sampler, int axis>
+Mask4 outside_on_axis(const ImageDescriptor& image, Float4 c) {
+  const Float4 size = broadcast<axis>(image.size);
+  const Float4 v = axis_coord<sampler>(c, size);
+  return sampler.filter_mode == FilterMode::nearest ? border_test(v, size) : pair_outside(v, size);
+}
+
 // Under clamp to border: whether every element of a group lies so far outside the image that
 // none of its texels is inside.
 template <SamplerIndex sampler>
 bool wholly_outside(const ImageDescriptor& image, const Group& group) {
   if constexpr (sampler.address_mode != clamp) {
     return false;
-  } else if constexpr (sampler.filter_mode == FilterMode::nearest) {
-    return all(nearest_indices<sampler, 0>(image, group.x) |
-               nearest_indices<sampler, 1>(image, group.y));
   } else {
-    const LinearPair x = linear_pairs<sampler, 0>(image, group.x);
-    const LinearPair y = linear_pairs<sampler, 1>(image, group.y);
-    return all((x.first & x.second) | (y.first & y.second));
+    return all(outside_on_axis<sampler, 0>(image, group.x) |
+               outside_on_axis<sampler, 1>(image, group.y));
   }
 }
 
@@ -239,6 +245,37 @@ Float4 read_beyond_the_gather(const ImageDescriptor& image, const Group& group) 
   }
 }
 
+// Whether two points in texels, and every point between them, lie at least half a texel beyond the
+// same edge, where the linear filter finds no texel of the image.
+inline bool beyond_one_edge(const ImageDescriptor& image, Float4 first, Float4 last) {
+  const Float4 half = read_constants(image).half_texel;
+  const Mask4 outside = (max(first, last) <= -half) | (image.size <= min(first, last) - half);
+  return (sign_bits(outside) & 3) != 0;
+}
+
+// The first and the last point that the four-wide read samples, pad elements too, in texels.
+template <SamplerIndex sampler>
+std::pair<Float4, Float4> ends_in_texels(const ImageDescriptor& image, const Line& line) {
+  const auto in_texels = [&](Float4 c) { return axis_coord<sampler>(c, image.size); };
+  return {in_texels(line.point(0)), in_texels(line.point(4 * line.group_count() - 1))};
+}
+
+// Under clamp to border, whether the blend of zeros above gives 0.0 in every group of the line. A
+// blend is p + w × (q − p), and with p = q = 0.0 it gives 0.0 for any finite weight unless the
+// caller rounds down, where q − p is −0.0. A weight is finite where the coordinate in texels is,
+// and these move one way along each axis, so the first and the last point decide.
+template <SamplerIndex sampler>
+bool zeros_beyond_the_gather(const ImageDescriptor& image, const Line& line) {
+  if constexpr (sampler.address_mode != clamp || sampler.filter_mode != FilterMode::linear) {
+    return false;
+  } else {
+    if (!numbers_exact(line) || rounds_down()) return false;
+    const auto [first, last] = ends_in_texels<sampler>(image, line);
+    const Float4 infinity = splat<Float4>(std::numeric_limits<float>::infinity());
+    return (sign_bits((abs(first) < infinity) & (abs(last) < infinity)) & 3) == 3;
+  }
+}
+
 // The group loop, with the gathers of `gathering`. Only the groups that they decline or skip see
 // the rules of `sampler`.
 //
@@ -252,10 +289,15 @@ Float4 read_beyond_the_gather(const ImageDescriptor& image, const Group& group) 
 // line, nearest rotations by 45 degrees clamped to the border took 1.08 times as long in `SSE3`.
 template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
+  const bool zeros_beyond = zeros_beyond_the_gather<sampler>(image, line);
+  if (zeros_beyond) {
+    const auto [first, last] = ends_in_texels<sampler>(image, line);
+    if (beyond_one_edge(image, first, last)) return zero_fill(out, {0, line.group_count()});
+  }
   GroupCursor cursor(image, line);
   const auto beyond = [&](const Group& group) { return beyond_the_gather<sampler>(image, group); };
   const auto read_beyond = [&](const Group& group) {
-    return read_beyond_the_gather<sampler>(image, group);
+    return zeros_beyond ? Float4{} : read_beyond_the_gather<sampler>(image, group);
   };
   const auto declined = [&](const Group& group) {
     if constexpr (sampler.filter_mode == FilterMode::linear) {

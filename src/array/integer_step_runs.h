@@ -14,11 +14,7 @@ namespace {
 // Whether the first and the last element lie at least half a texel beyond the same edge. The pad
 // elements have no say, and become zeros with the rest.
 inline bool whole_span_outside(const ImageDescriptor& image, const Line& line) {
-  const Float4 half = read_constants(image).half_texel;
-  const Float4 first = line.point(0);
-  const Float4 last = line.point(line.count - 1);
-  const Mask4 outside = (max(first, last) <= -half) | (image.size <= min(first, last) - half);
-  return outside_on_any_axis<Shape::image_2d>(outside);
+  return beyond_one_edge(image, line.point(0), line.point(line.count - 1));
 }
 
 // An axis is fast if its step is a whole number and the origin's fraction will last the line.

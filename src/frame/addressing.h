@@ -41,6 +41,15 @@ IntOf<F> border_test(F v, F size) {
   return ~((v >= 0.0f) & (v < size));
 }
 
+// True where neither texel of the linear pair of a coordinate in texels lies inside the image, as
+// `linear_pair` under clamp to border finds them: where v − 0.5 rounds to −1 or below, or to
+// `size` or above, and where it is NaN, whose indices are negative. Fewer steps than the pair.
+template <class F>
+IntOf<F> pair_outside(F v, F size) {
+  const F u = v - 0.5f;
+  return ~((u > -1.0f) & (u < size));
+}
+
 // The texel that holds a coordinate in texels.
 template <AddressMode mode, class F>
 IntOf<F> nearest_index(F v, F size) {

@@ -24,6 +24,10 @@ inline Float4 guarded_rint(Float4 x, Float4 limit) {
 
 inline Float4 emulated_rint(Float4 x) { return guarded_rint(x, splat<Float4>(all_whole)); }
 
+// Whether the caller rounds toward negative infinity, the one mode in which the difference of two
+// equal numbers is −0.0 rather than 0.0.
+inline bool rounds_down() { return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_DOWN; }
+
 #ifdef __SSE4_1__
 constexpr bool has_rounding_instruction = true;
 inline Float4 floor(Float4 x) { return _mm_round_ps(x, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC); }
