@@ -39,6 +39,9 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
     const auto touching = [&](const Group& g) { return touches_border<clamp>(x(g), y(g)); };
     const auto outside = [&](const Group& g) { return wholly_outside<sampler>(image, g); };
 
+    if (outside(cursor.points()) && moves_one_way<sampler>(image, line)) {
+      zero_groups_before_the_image<sampler>(image, line, cursor, out);
+    }
     read_while(cursor, out, outside, zero_group);
     read_while(cursor, out, touching, blend_at_border);
     gather_while(gather, width, cursor, out, negation(touching), blend_inside);

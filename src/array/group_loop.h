@@ -260,20 +260,58 @@ std::pair<Float4, Float4> ends_in_texels(const ImageDescriptor& image, const Lin
   return {in_texels(line.point(0)), in_texels(line.point(4 * line.group_count() - 1))};
 }
 
+// Whether every point of the line is finite in texels and moves one way along each axis, as it
+// does where floats count the element numbers exactly. The first and the last point decide.
+template <SamplerIndex sampler>
+bool moves_one_way(const ImageDescriptor& image, const Line& line) {
+  if (!numbers_exact(line)) return false;
+  const auto [first, last] = ends_in_texels<sampler>(image, line);
+  const Float4 infinity = splat<Float4>(std::numeric_limits<float>::infinity());
+  return (sign_bits((abs(first) < infinity) & (abs(last) < infinity)) & 3) == 3;
+}
+
 // Under clamp to border, whether the blend of zeros above gives 0.0 in every group of the line. A
 // blend is p + w × (q − p), and with p = q = 0.0 it gives 0.0 for any finite weight unless the
-// caller rounds down, where q − p is −0.0. A weight is finite where the coordinate in texels is,
-// and these move one way along each axis, so the first and the last point decide.
+// caller rounds down, where q − p is −0.0. A weight is finite where the coordinate in texels is.
+template <SamplerIndex sampler>
+constexpr bool linear_border =
+    sampler.address_mode == clamp&& sampler.filter_mode == FilterMode::linear;
+
 template <SamplerIndex sampler>
 bool zeros_beyond_the_gather(const ImageDescriptor& image, const Line& line) {
-  if constexpr (sampler.address_mode != clamp || sampler.filter_mode != FilterMode::linear) {
-    return false;
-  } else {
-    if (!numbers_exact(line) || rounds_down()) return false;
-    const auto [first, last] = ends_in_texels<sampler>(image, line);
-    const Float4 infinity = splat<Float4>(std::numeric_limits<float>::infinity());
-    return (sign_bits((abs(first) < infinity) & (abs(last) < infinity)) & 3) == 3;
+  return linear_border<sampler> && moves_one_way<sampler>(image, line) && !rounds_down();
+}
+
+// Under clamp to border, on a line that moves one way along each axis: the first group from `n`
+// on that has an element on the image's side of the edge the line comes from, on both axes. The
+// elements before the image are the first of the line, so a search finds where they end.
+template <SamplerIndex sampler>
+size_t groups_before_the_image(const ImageDescriptor& image, const Line& line, size_t n) {
+  const Mask4 forwards = line.step > 0.0f, backwards = line.step < 0.0f;
+  const auto before = [&](size_t group) {  // the last element of the group, and so all of them
+    const Float4 u = axis_coord<sampler>(line.point(4 * group + 3), image.size) - 0.5f;
+    return (sign_bits((forwards & (u <= -1.0f)) | (backwards & (image.size <= u))) & 3) != 0;
+  };
+  const size_t groups = line.group_count();
+  size_t stride = 1;  // every group before n comes before the image
+  while (n + stride <= groups && before(n + stride - 1)) {
+    n += stride;
+    stride *= 2;
   }
+  while (stride > 1) {
+    stride /= 2;
+    if (n + stride <= groups && before(n + stride - 1)) n += stride;
+  }
+  return n;
+}
+
+// Stores zeros for the groups from the cursor on that come before the image, and moves past them.
+template <SamplerIndex sampler, Layout layout>
+void zero_groups_before_the_image(const ImageDescriptor& image, const Line& line,
+                                  GroupCursor& cursor, const Destination<layout>& out) {
+  const size_t end = groups_before_the_image<sampler>(image, line, cursor.group());
+  zero_fill(out, {cursor.group(), end});
+  cursor.skip(end - cursor.group());
 }
 
 // The group loop, with the gathers of `gathering`. Only the groups that they decline or skip see
@@ -289,18 +327,27 @@ bool zeros_beyond_the_gather(const ImageDescriptor& image, const Line& line) {
 // line, nearest rotations by 45 degrees clamped to the border took 1.08 times as long in `SSE3`.
 template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
-  const bool zeros_beyond = zeros_beyond_the_gather<sampler>(image, line);
-  if (zeros_beyond) {
-    const auto [first, last] = ends_in_texels<sampler>(image, line);
-    if (beyond_one_edge(image, first, last)) return zero_fill(out, {0, line.group_count()});
-  }
   GroupCursor cursor(image, line);
   const auto beyond = [&](const Group& group) { return beyond_the_gather<sampler>(image, group); };
+  int zeros_known = -1;  // worked out once the line meets a group beyond the gather
+  const auto zeros_beyond = [&] {
+    if (zeros_known < 0) zeros_known = zeros_beyond_the_gather<sampler>(image, line);
+    return zeros_known == 1;
+  };
+  if constexpr (linear_border<sampler>) {
+    if (beyond(cursor.points()) && zeros_beyond()) {
+      const auto [first, last] = ends_in_texels<sampler>(image, line);
+      if (beyond_one_edge(image, first, last)) return zero_fill(out, {0, line.group_count()});
+      zero_groups_before_the_image<sampler>(image, line, cursor, out);
+    }
+  }
   const auto read_beyond = [&](const Group& group) {
-    return zeros_beyond ? Float4{} : read_beyond_the_gather<sampler>(image, group);
+    return zeros_beyond() ? Float4{} : read_beyond_the_gather<sampler>(image, group);
   };
   const auto declined = [&](const Group& group) {
-    if constexpr (sampler.filter_mode == FilterMode::linear) {
+    if constexpr (linear_border<sampler>) {
+      return read_by_pairs<sampler>(image, group.x, group.y);
+    } else if constexpr (sampler.filter_mode == FilterMode::linear) {
       return read_end_group<sampler>(image, group.x, group.y);
     } else {
       return read4_2d<sampler>(image, group.x, group.y);
@@ -311,6 +358,7 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
     do {
       read_while(cursor, out, beyond, read_beyond);
       gather_while(gather, width, cursor, out, negation(beyond), declined);
+      if (!cursor.done() && zeros_beyond()) return zero_the_rest(cursor, out);  // it stays out
     } while (!cursor.done());
   };
   if constexpr (sampler.filter_mode == FilterMode::linear) {

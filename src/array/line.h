@@ -102,6 +102,13 @@ class GroupCursor {
     }
   }
 
+  // Moves past `groups` groups at once, with the numbers that `advance` would carry there while
+  // they stay below 2^24.
+  void skip(size_t groups) {
+    numbers_ += advance_ * float(groups);
+    group_ += groups;
+  }
+
   template <class F = Float4>
   void advance() {
     for (size_t g = 0; g < groups_in<F>; ++g) numbers_ += advance_;
