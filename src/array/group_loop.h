@@ -96,7 +96,13 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
 
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
-// A last group that does not fill a wide vector goes alone.
+//
+// A group that does not fill a wide vector goes alone. Where a nearest gather stores pixel-major,
+// it goes first, so that it does not wait for the element numbers to be carried through the
+// batches: in `AVX10`, nearest lines of 25 to 28 elements along a row then took 0.90 to 0.97 of the
+// time. Elsewhere it goes last: first, it made linear rotations of 41 to 45 elements 1.04 times as
+// slow pixel-major, and 1.07 to 1.13 times transposed, where the wide vectors then lose the
+// alignment of the destination.
 //
 // The pixel-major layout stores two groups best in the lane order of `Paired`, and a gather whose
 // lanes may come in any order samples them so. Nearest rotations by 30 degrees then took 0.96 of
@@ -107,6 +113,16 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
 template <class Lanes, size_t batch_size, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr bool paired = Gather::lanes_in_any_order && layout == Layout::pixel_major;
+  constexpr bool odd_group_first = groups_in<Lanes> == 2 && paired;
+  const auto one_group = [&] {
+    typename Gather::template Taps<Float4> taps;
+    if (!gather.address(cursor.points(), taps)) return false;
+    out.store(cursor.group(), gather.sample(taps));
+    cursor.advance();
+    return true;
+  };
+  if (odd_group_first && cursor.groups_left() % 2 == 1 && !one_group()) return;
+
   typename Gather::template Taps<Lanes> batch[batch_size];
   size_t filled = 0;
   do {
@@ -128,12 +144,7 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
     }
   } while (filled == batch_size);
 
-  if (groups_in<Lanes> == 2 && cursor.groups_left() == 1) {
-    typename Gather::template Taps<Float4> taps;
-    if (!gather.address(cursor.points(), taps)) return;
-    out.store(cursor.group(), gather.sample(taps));
-    cursor.advance();
-  }
+  if (groups_in<Lanes> == 2 && !odd_group_first && cursor.groups_left() == 1) one_group();
 }
 
 // Samples groups one at a time for as long as the gather accepts them, each waiting for the values
