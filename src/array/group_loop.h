@@ -295,7 +295,8 @@ bool zeros_beyond_the_gather(const ImageDescriptor& image, const Line& line) {
 
 // Under clamp to border, on a line that moves one way along each axis: the first group from `n`
 // on that has an element on the image's side of the edge the line comes from, on both axes. The
-// elements before the image are the first of the line, so a search finds where they end.
+// elements before the image are the first of the line, so a search finds where they end. Rotations
+// in texels by 15 to 60 degrees with most of each line outside then took 0.62 to 0.82 of the time.
 template <SamplerIndex sampler>
 size_t groups_before_the_image(const ImageDescriptor& image, const Line& line, size_t n) {
   const Mask4 forwards = line.step > 0.0f, backwards = line.step < 0.0f;
@@ -336,6 +337,13 @@ void zero_groups_before_the_image(const ImageDescriptor& image, const Line& line
 // resizes by steps of 0.25 to 0.75 then took 0.87 to 0.91 of the time transposed in the SSE builds,
 // and 1.05 times as long in `AVX10`. The nearest four-wide read is short and stays in line: out of
 // line, nearest rotations by 45 degrees clamped to the border took 1.08 times as long in `SSE3`.
+//
+// Under clamp to border, a linear line whose blends of zeros give 0.0 stores zeros beyond the
+// gather, skips to where it reaches the image, and fills the rest once it has left it. Normalized
+// rotations by 15 to 60 degrees then took 0.15 to 0.37 of the time where most of each line lay
+// outside, and 0.63 to 0.76 where half of it did, no more than 1.16 times the same lines in texels.
+// A line that meets no group beyond the gather is not tested for it: tested from the start, lines
+// of 1 to 16 elements inside the image took 1.07 to 1.22 times as long.
 template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
