@@ -39,6 +39,7 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
     const auto touching = [&](const Group& g) { return touches_border<clamp>(x(g), y(g)); };
     const auto outside = [&](const Group& g) { return wholly_outside<sampler>(image, g); };
 
+    // A line that comes from outside the image skips to where it reaches it.
     if (outside(cursor.points()) && moves_one_way<sampler>(image, line)) {
       zero_groups_before_the_image<sampler>(image, line, cursor, out);
     }

@@ -281,13 +281,13 @@ bool moves_one_way(const ImageDescriptor& image, const Line& line) {
   return (sign_bits((abs(first) < infinity) & (abs(last) < infinity)) & 3) == 3;
 }
 
+template <SamplerIndex sampler>
+constexpr bool linear_border = (sampler.address_mode == clamp) &&
+                               (sampler.filter_mode == FilterMode::linear);
+
 // Under clamp to border, whether the blend of zeros above gives 0.0 in every group of the line. A
 // blend is p + w × (q − p), and with p = q = 0.0 it gives 0.0 for any finite weight unless the
 // caller rounds down, where q − p is −0.0. A weight is finite where the coordinate in texels is.
-template <SamplerIndex sampler>
-constexpr bool linear_border =
-    sampler.address_mode == clamp&& sampler.filter_mode == FilterMode::linear;
-
 template <SamplerIndex sampler>
 bool zeros_beyond_the_gather(const ImageDescriptor& image, const Line& line) {
   return linear_border<sampler> && moves_one_way<sampler>(image, line) && !rounds_down();
@@ -364,7 +364,7 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
     return zeros_beyond() ? Float4{} : read_beyond_the_gather<sampler>(image, group);
   };
   const auto declined = [&](const Group& group) {
-    if constexpr (linear_border<sampler>) {
+    if constexpr (linear_border<sampler>) {  // most lie at the edge, where the shortcut fails
       return read_by_pairs<sampler>(image, group.x, group.y);
     } else if constexpr (sampler.filter_mode == FilterMode::linear) {
       return read_end_group<sampler>(image, group.x, group.y);
