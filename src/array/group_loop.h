@@ -1,9 +1,7 @@
 // The loops that take a line group by group, and the plainest array read, which is one such loop.
 #pragma once
 
-#include <limits>
 #include <type_traits>
-#include <utility>
 
 #include "array/cache_sets.h"
 #include "array/gathers.h"
@@ -265,8 +263,12 @@ inline bool beyond_one_edge(const ImageDescriptor& image, Float4 first, Float4 l
 }
 
 // The first and the last point that the four-wide read samples, pad elements too, in texels.
+struct LineEnds {
+  Float4 first, last;
+};
+
 template <SamplerIndex sampler>
-std::pair<Float4, Float4> ends_in_texels(const ImageDescriptor& image, const Line& line) {
+LineEnds ends_in_texels(const ImageDescriptor& image, const Line& line) {
   const auto in_texels = [&](Float4 c) { return axis_coord<sampler>(c, image.size); };
   return {in_texels(line.point(0)), in_texels(line.point(4 * line.group_count() - 1))};
 }
@@ -277,7 +279,7 @@ template <SamplerIndex sampler>
 bool moves_one_way(const ImageDescriptor& image, const Line& line) {
   if (!numbers_exact(line)) return false;
   const auto [first, last] = ends_in_texels<sampler>(image, line);
-  const Float4 infinity = splat<Float4>(std::numeric_limits<float>::infinity());
+  const Float4 infinity = splat<Float4>(__builtin_inff());
   return (sign_bits((abs(first) < infinity) & (abs(last) < infinity)) & 3) == 3;
 }
 
