@@ -340,8 +340,8 @@ void zero_groups_before_the_image(const ImageDescriptor& image, const Line& line
 // and 1.05 times as long in `AVX10`. The nearest four-wide read is short and stays in line: out of
 // line, nearest rotations by 45 degrees clamped to the border took 1.08 times as long in `SSE3`.
 //
-// Under clamp to border, a linear line whose blends of zeros give 0.0 stores zeros beyond the
-// gather, skips to where it reaches the image, and fills the rest once it has left it. Normalized
+// Under clamp to border, a linear line whose blends of zeros give 0.0 skips with zeros to where it
+// reaches the image, and fills the rest with zeros once it has left it. Normalized
 // rotations by 15 to 60 degrees then took 0.15 to 0.37 of the time where most of each line lay
 // outside, and 0.63 to 0.76 where half of it did, no more than 1.16 times the same lines in texels.
 // A line that meets no group beyond the gather is not tested for it: tested from the start, lines
@@ -350,11 +350,8 @@ template <SamplerIndex gathering, SamplerIndex sampler, Layout layout>
 void gather_groups(const ImageDescriptor& image, const Line& line, const Destination<layout>& out) {
   GroupCursor cursor(image, line);
   const auto beyond = [&](const Group& group) { return beyond_the_gather<sampler>(image, group); };
-  int zeros_known = -1;  // worked out once the line meets a group beyond the gather
-  const auto zeros_beyond = [&] {
-    if (zeros_known < 0) zeros_known = zeros_beyond_the_gather<sampler>(image, line);
-    return zeros_known == 1;
-  };
+  // Asked only where the line meets a group beyond the gather.
+  const auto zeros_beyond = [&] { return zeros_beyond_the_gather<sampler>(image, line); };
   if constexpr (linear_border<sampler>) {
     if (beyond(cursor.points()) && zeros_beyond()) {
       const auto [first, last] = ends_in_texels<sampler>(image, line);
@@ -363,7 +360,7 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
     }
   }
   const auto read_beyond = [&](const Group& group) {
-    return zeros_beyond() ? Float4{} : read_beyond_the_gather<sampler>(image, group);
+    return read_beyond_the_gather<sampler>(image, group);
   };
   const auto declined = [&](const Group& group) {
     if constexpr (linear_border<sampler>) {  // most lie at the edge, where the shortcut fails
@@ -379,7 +376,9 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
     do {
       read_while(cursor, out, beyond, read_beyond);
       gather_while(gather, width, cursor, out, negation(beyond), declined);
-      if (!cursor.done() && zeros_beyond()) return zero_the_rest(cursor, out);  // it stays out
+      if (linear_border<sampler> && !cursor.done() && zeros_beyond()) {
+        return zero_the_rest(cursor, out);  // once it has left, it stays out
+      }
     } while (!cursor.done());
   };
   if constexpr (sampler.filter_mode == FilterMode::linear) {
