@@ -66,13 +66,15 @@ struct NearestGather {
   }
 
   // The same for one group whose taps are still in registers, with `delay` added to each address
-  // (see `Pacing`). The lanes go to general registers two at a time, and the delay to the address
-  // rather than the taps: paced nearest rotations by 75 to 89 degrees on pitches of 4096 and 8192
-  // then took 0.8 to 0.95 of the time transposed, and 0.96 to 1.0 pixel-major. On 2048 the SSE
-  // builds took 0.94 to 0.99 of it, and AVX10 up to 1.09 times as long.
+  // (see `Pacing`). The offsets of the texels are worked out in vector registers and go to general
+  // registers two at a time, and the delay goes to the image's address, once a group. Against
+  // offsets worked out in general registers, paced nearest rotations by 50 to 65 degrees on
+  // pitches of 4096 and 8192 took 0.72 to 0.92 of the time, but for `AVX10` transposed (0.83 to
+  // 1.03), and by 80 to 89 degrees, or on 2048, 0.78 to 1.03.
   Float4 sample_paced(const Taps<Float4>& taps, ptrdiff_t delay) const {
-    const Scalars i(taps.i), j(taps.j);
-    const Int4 texels = gather([&](int k) { return *(plane.texel(i[k], j[k]) + delay); });
+    const Byte* const delayed = plane.data + delay;
+    const TexelOffsets offsets = texel_offsets(taps.i, taps.j, uint32_t(plane.row_pitch));
+    const Int4 texels = gather([&](int k) { return delayed[offsets[k]]; });
     return unorm_to_float(texels, leading<Float4>(plane.unorm_scale));
   }
 };

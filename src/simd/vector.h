@@ -80,6 +80,24 @@ struct Scalars {
   std::uint64_t halves[2];
 };
 
+// How far the texel (i, j) of each lane lies from the first texel of an image whose rows are
+// `pitch` bytes apart: i + j * pitch, in 64 bits, for i and j that are not negative.
+struct TexelOffsets {
+  using Pair = std::uint64_t __attribute__((vector_size(16)));
+  Pair halves[2];  // lanes 0 and 1, then 2 and 3
+
+  std::uint64_t operator[](int lane) const { return halves[lane / 2][lane % 2]; }
+};
+
+inline TexelOffsets texel_offsets(Int4 i, Int4 j, uint32_t pitch) {
+  const __m128i zero = _mm_setzero_si128(), rows = _mm_set1_epi64x(pitch);
+  const auto offsets = [&](__m128i two_i, __m128i two_j) {
+    return TexelOffsets::Pair(_mm_add_epi64(_mm_mul_epu32(two_j, rows), two_i));
+  };
+  return {offsets(_mm_unpacklo_epi32(__m128i(i), zero), _mm_unpacklo_epi32(__m128i(j), zero)),
+          offsets(_mm_unpackhi_epi32(__m128i(i), zero), _mm_unpackhi_epi32(__m128i(j), zero))};
+}
+
 // Bit k is the sign of lane k. A mask is negative where it is true, so these serve both masks and
 // "is this index negative?".
 inline int sign_bits(Int4 v) { return _mm_movemask_ps(Float4(v)); }
