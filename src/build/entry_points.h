@@ -27,16 +27,25 @@ namespace {
 using Image = const ImageDescriptor*;
 
 // Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
-// for the same slot (see `groups_handed_on`). Walks by whole texels that cross rows, down a column
-// or a diagonal, gain nothing from the wider vectors, and are handed on up to 64 elements. Such
-// walks of 21 to 64 elements took 0.89 to 1.14 times that build's time, and handed on 0.94 to 1.07.
+// for the same slot (see `groups_handed_on`).
+// - Walks by whole texels that cross rows, down a column or a diagonal, gain nothing from the
+//   wider vectors, and are handed on up to 64 elements. Such walks of 21 to 64 elements took 0.89
+//   to 1.14 times that build's time, and handed on 0.94 to 1.07.
+// - So are nearest lines of seven groups in texels that gather their texels, which go as three
+//   wide vectors and one group alone. Lines of 25 to 28 elements along a row or at 30 degrees took
+//   1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03. A line along a row by whole
+//   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
+//   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
+//   0.93 to 1.01.
 template <SamplerIndex sampler>
 bool hands_on(size_t count, Float4 step) {
   if (groups_handed_on == 0) return false;
   if (count <= 4 * groups_handed_on) return true;
-  const bool crosses_rows_by_whole_texels = !sampler.normalized_coords && step[1] != 0 &&
-                                            (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-  return count <= 64 && crosses_rows_by_whole_texels;
+  if (sampler.normalized_coords) return false;
+  const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
+  if (whole_texels) return count <= 64 && step[1] != 0;
+  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
+  return nearest && (count + 3) / 4 == 7;
 }
 
 // The slot of `sampler` in the block that starts at `block`, worked out as the code is compiled.
