@@ -70,7 +70,7 @@ struct NearestGather {
   // registers two at a time, and the delay goes to the image's address, once a group. Against
   // offsets worked out in general registers, paced nearest rotations by 50 to 65 degrees on
   // pitches of 4096 and 8192 took 0.72 to 0.92 of the time, but for `AVX10` transposed (0.83 to
-  // 1.03), and by 80 to 89 degrees, or on 2048, 0.78 to 1.03.
+  // 1.03), by 80 to 89 degrees 0.94 to 1.03, and by 85 and 89 degrees on 2048 0.78 to 1.09.
   Float4 sample_paced(const Taps<Float4>& taps, ptrdiff_t delay) const {
     const Byte* const delayed = plane.data + delay;
     const TexelOffsets offsets = texel_offsets(taps.i, taps.j, uint32_t(plane.row_pitch));
