@@ -31,15 +31,7 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
   const auto blend_inside = group_blender<sampler, Texels::inside>(image);
 
   if constexpr (sampler.address_mode == clamp_edge) {
-    // Where a line leaves the image, the groups that are not interior come one after another, and
-    // are blended so, rather than each after the gather has declined it. Rotations by 30 and 60
-    // degrees with half or most of each line outside then took 0.87 to 0.92 of the time in `SSE3`,
-    // 0.80 to 0.88 in `SSE41` and 0.66 to 0.78 in `AVX10`.
-    const auto beyond = [&](const Group& g) { return beyond_the_gather<sampler>(image, g); };
-    do {
-      gather_while(gather, width, cursor, out, negation(beyond), blend_inside);
-      read_while(cursor, out, beyond, blend_inside);
-    } while (!cursor.done());
+    gather_while(gather, width, cursor, out, always, blend_inside);
   } else {
     const auto blend_at_border = group_blender<sampler, Texels::tested>(image);
     const auto x = [&](const Group& group) { return linear_pairs<sampler, 0>(image, group.x); };
