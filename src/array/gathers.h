@@ -66,9 +66,9 @@ struct NearestGather {
   }
 
   // The same for one group whose taps are still in registers, with `delay` added to each address
-  // (see `Pacing`). The offsets of the texels are worked out in vector registers and go to general
-  // registers two at a time, and the delay goes to the image's address, once a group. Against
-  // offsets worked out in general registers, paced nearest rotations by 50 to 65 degrees on
+  // (see `Pacing`). The offsets of the texels are worked out in vector registers, 64 bits a lane,
+  // and go to general registers one by one; the delay goes to the image's address, once a group.
+  // Against offsets worked out in general registers, paced nearest rotations by 50 to 65 degrees on
   // pitches of 4096 and 8192 took 0.72 to 0.92 of the time, but for `AVX10` transposed (0.83 to
   // 1.03), by 80 to 89 degrees 0.94 to 1.03, and by 85 and 89 degrees on 2048 0.78 to 1.09.
   Float4 sample_paced(const Taps<Float4>& taps, ptrdiff_t delay) const {
