@@ -112,3 +112,8 @@ extern "C" {
     pelmo_SSE41_transposed_table;
 }
 #endif
+
+// Each build's code starts on a page of its own, so that where it lies within a page does not move
+// with the size of the builds linked before it. The speed of a loop can hang on that: before, a
+// change to the `SSE3` build alone made normalized rotations 1.06 to 1.11 times as slow in `AVX10`.
+asm(".pushsection .text\n.p2align 12\n.popsection");
