@@ -165,6 +165,13 @@ inline Int4 wrapping_add(Int4 a, uint32_t b) { return Int4(Uint4(a) + b); }
 inline Float4 min(Float4 a, Float4 b) { return _mm_min_ps(a, b); }
 inline Float4 max(Float4 a, Float4 b) { return _mm_max_ps(a, b); }
 
+// Whether this build is the one for cores without SSE4.1, the slowest at nearly every read.
+#ifdef __SSE4_1__
+constexpr bool baseline_build = false;
+#else
+constexpr bool baseline_build = true;
+#endif
+
 #ifdef __SSE4_1__
 inline Int4 min(Int4 a, Int4 b) { return Int4(_mm_min_epi32(__m128i(a), __m128i(b))); }
 inline Int4 max(Int4 a, Int4 b) { return Int4(_mm_max_epi32(__m128i(a), __m128i(b))); }
