@@ -92,6 +92,16 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   return apart >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
+// Whether `gather_width` paces a nearest line. Paced elements lie rows apart, or nearly half a
+// page, and a test of that spares other lines the rest, which takes longer.
+template <SamplerIndex sampler>
+bool goes_paced(const ImageDescriptor& image, const Line& line) {
+  const float rows = sampler.normalized_coords ? line.step[1] * image.size[1] : line.step[1];
+  if (!(magnitude(rows) * float(image.row_pitch) >= 1536.0f)) return false;
+  const GatherWidth width = gather_width<sampler>(image, line);
+  return width == GatherWidth::paced_by_three || width == GatherWidth::paced_by_six;
+}
+
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 //
@@ -152,7 +162,8 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
 // it holds and the one just sampled. In `AVX10`, paced nearest rotations by 50 to 80 degrees on
 // pitches of 4096 and 8192 then took 0.93 to 1.01 of the time transposed, and 1.02 to 1.13 times
 // that of `SSE41` rather than 1.01 to 1.19. A loop that sampled the two groups in one round took
-// 1.07 to 1.39 times as long.
+// 1.07 to 1.39 times as long. That build now hands such lines on to `SSE41` where they are longer
+// than 64 elements (see `hands_on`).
 template <size_t paced_by, class Gather, Layout layout>
 void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr bool by_twos = layout == Layout::transposed && groups_in<Wide> == 2;

@@ -37,14 +37,20 @@ using Image = const ImageDescriptor*;
 //   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
 //   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
 //   0.93 to 1.01.
+// - So are nearest lines of more than 64 elements that go a group at a time, paced, in the same
+//   four-lane code as there. On a Zen 3 core, nearest rotations by 50 to 80 degrees on pitches of
+//   4096 and 8192 took up to 1.27 times that build's time, and handed on 0.99 to 1.03. Shorter
+//   lines are spared the test: made for every nearest line, it cost lines of 24 to 64 elements up
+//   to 1.19 times their time.
 template <SamplerIndex sampler>
-bool hands_on(size_t count, Float4 step) {
+bool hands_on(Image image, size_t count, Float4 step) {
   if (groups_handed_on == 0) return false;
   if (count <= 4 * groups_handed_on) return true;
+  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
+  if (nearest && count > 64 && goes_paced<sampler>(*image, {0, count, Float4{}, step})) return true;
   if (sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
   if (whole_texels) return count <= 64 && step[1] != 0;
-  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   return nearest && (count + 3) / 4 == 7;
 }
 
@@ -104,7 +110,7 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
 
 PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
-             hands_on<sampler>(count, step)
+             hands_on<sampler>(image, count, step)
                  ? pelmo_SSE41_pixel_major_table
                        .slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
                        .read_array(image, start, count, out, origin, step)
@@ -127,7 +133,7 @@ PELMO_FAMILY(
     read_array_2d_ff, transposed, float_result, int32_t,
     (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2, float* ch3,
      Float4 origin, Float4 step),
-    hands_on<sampler>(count, step)
+    hands_on<sampler>(image, count, step)
         ? pelmo_SSE41_transposed_table
               .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
               .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
