@@ -102,6 +102,16 @@ bool goes_paced(const ImageDescriptor& image, const Line& line) {
   return width == GatherWidth::paced_by_three || width == GatherWidth::paced_by_six;
 }
 
+// Samples the next group alone, if there is one and the gather accepts it.
+template <class Gather, Layout layout>
+bool gather_one(const Gather& gather, GroupCursor& cursor, const Destination<layout>& out) {
+  typename Gather::template Taps<Float4> taps;
+  if (cursor.done() || !gather.address(cursor.points(), taps)) return false;
+  out.store(cursor.group(), gather.sample(taps));
+  cursor.advance();
+  return true;
+}
+
 // Samples groups for as long as the gather accepts them. A batch of addresses is formed before any
 // of its texels is fetched, so that no load waits on the long chain from element number to index.
 //
@@ -122,14 +132,7 @@ template <class Lanes, size_t batch_size, class Gather, Layout layout>
 void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   constexpr bool paired = Gather::lanes_in_any_order && layout == Layout::pixel_major;
   constexpr bool odd_group_first = groups_in<Lanes> == 2 && paired;
-  const auto one_group = [&] {
-    typename Gather::template Taps<Float4> taps;
-    if (!gather.address(cursor.points(), taps)) return false;
-    out.store(cursor.group(), gather.sample(taps));
-    cursor.advance();
-    return true;
-  };
-  if (odd_group_first && cursor.groups_left() % 2 == 1 && !one_group()) return;
+  if (odd_group_first && cursor.groups_left() % 2 == 1 && !gather_one(gather, cursor, out)) return;
 
   typename Gather::template Taps<Lanes> batch[batch_size];
   size_t filled = 0;
@@ -152,7 +155,9 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
     }
   } while (filled == batch_size);
 
-  if (groups_in<Lanes> == 2 && !odd_group_first && cursor.groups_left() == 1) one_group();
+  if (groups_in<Lanes> == 2 && !odd_group_first && cursor.groups_left() == 1) {
+    gather_one(gather, cursor, out);
+  }
 }
 
 // Samples groups one at a time for as long as the gather accepts them, each waiting for the values
@@ -193,11 +198,19 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
 // 30 and 45 degrees then took 0.97 to 0.99 of the time, by 60 degrees 1.01 and 0.92, and lines of
 // 24 to 64 elements 0.9 to 1.03. Four-lane batches keep eight: six made the SSE builds' nearest
 // rotations 1.08 times as slow.
+//
+// Once the gather has declined a wide vector, the groups go alone until it takes one, so that a
+// stretch of declined groups costs no more tests than with four lanes. In `AVX10`, texel rotations
+// clamped to the edge with half or most of each line outside then took 0.80 to 0.91 of the time,
+// and 0.82 to 0.96 times that of `SSE41` rather than up to 1.16.
 template <class Gather, Layout layout, class Test, class ValuesOf>
 void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
                   const Destination<layout>& out, Test holds, ValuesOf values_of) {
   constexpr size_t wide_batch = Gather::one_texel && groups_in<Wide> == 2 ? 6 : 8;
+  bool alone = false;
   do {
+    if (alone && !gather_one(gather, cursor, out)) continue;
+    alone = width == GatherWidth::wide && groups_in<Wide> == 2;
     switch (width) {
       case GatherWidth::wide: gather_ahead<Wide, wide_batch>(gather, cursor, out); break;
       case GatherWidth::four_lanes: gather_ahead<Float4, 8>(gather, cursor, out); break;
