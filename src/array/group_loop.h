@@ -92,14 +92,21 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   return apart >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
-// Whether `gather_width` paces a nearest line. Paced elements lie rows apart, or nearly half a
-// page, and a test of that spares other lines the rest, which takes longer.
+// Whether `gather_width` paces a nearest line of `count` elements, out of line so that the code
+// that asks stays short.
 template <SamplerIndex sampler>
-bool goes_paced(const ImageDescriptor& image, const Line& line) {
-  const float rows = sampler.normalized_coords ? line.step[1] * image.size[1] : line.step[1];
-  if (!(magnitude(rows) * float(image.row_pitch) >= 1536.0f)) return false;
-  const GatherWidth width = gather_width<sampler>(image, line);
+[[gnu::noinline]] bool paced_width(const ImageDescriptor& image, size_t count, Float4 step) {
+  const GatherWidth width = gather_width<sampler>(image, {0, count, Float4{}, step});
   return width == GatherWidth::paced_by_three || width == GatherWidth::paced_by_six;
+}
+
+// The same. Paced elements lie rows apart, or nearly half a page, and a test of that spares other
+// lines the rest.
+template <SamplerIndex sampler>
+bool goes_paced(const ImageDescriptor& image, size_t count, Float4 step) {
+  const float rows = sampler.normalized_coords ? step[1] * image.size[1] : step[1];
+  return magnitude(rows) * float(image.row_pitch) >= 1536.0f &&
+         paced_width<sampler>(image, count, step);
 }
 
 // Samples the next group alone, if there is one and the gather accepts it.

@@ -47,10 +47,10 @@ bool hands_on(Image image, size_t count, Float4 step) {
   if (groups_handed_on == 0) return false;
   if (count <= 4 * groups_handed_on) return true;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  if (nearest && count > 64 && goes_paced<sampler>(*image, {0, count, Float4{}, step})) return true;
+  if (count > 64) return nearest && goes_paced<sampler>(*image, count, step);
   if (sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-  if (whole_texels) return count <= 64 && step[1] != 0;
+  if (whole_texels) return step[1] != 0;
   return nearest && (count + 3) / 4 == 7;
 }
 
