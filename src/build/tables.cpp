@@ -114,6 +114,6 @@ extern "C" {
 #endif
 
 // Each build's code starts on a page of its own, so that where it lies within a page does not move
-// with the size of the builds linked before it. The speed of a loop can hang on that: before, a
-// change to the `SSE3` build alone made normalized rotations 1.06 to 1.11 times as slow in `AVX10`.
+// with the size of the builds linked before it, and a change to one build leaves the others' code
+// as it lay. The speed of a short call can hang on where its code lies.
 asm(".pushsection .text\n.p2align 12\n.popsection");
