@@ -35,7 +35,7 @@ void generic_group_path(const ImageDescriptor& image, const Line& line,
     // `SSE3`, rotations by 60 degrees with most of each line outside took 1.10 times OpenCV's time
     // with each such group blended after the gather had declined it; blended one after another,
     // rotations by 15 to 89 degrees with half or most of each line outside take 0.83 to 0.95 of
-    // it, and 0.85 to 0.92 of the time before. The other builds, at 0.74 to 0.93 of OpenCV's time,
+    // it, and 0.86 to 0.92 of the time before. The other builds, at 0.74 to 0.93 of OpenCV's time,
     // keep the plain loop: there, blending such groups one after another made their normalized
     // twins, which take the four-wide read, up to 1.25 times as slow as they.
     const auto beyond = [&](const Group& g) { return beyond_the_gather<sampler>(image, g); };

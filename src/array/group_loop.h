@@ -216,7 +216,7 @@ void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
   constexpr size_t wide_batch = Gather::one_texel && groups_in<Wide> == 2 ? 6 : 8;
   bool alone = false;
   do {
-    if (alone && !gather_one(gather, cursor, out)) continue;
+    if (alone && !gather_one(gather, cursor, out)) continue;  // `read_if` takes the group
     alone = width == GatherWidth::wide && groups_in<Wide> == 2;
     switch (width) {
       case GatherWidth::wide: gather_ahead<Wide, wide_batch>(gather, cursor, out); break;
