@@ -169,34 +169,16 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
 
 // Samples groups one at a time for as long as the gather accepts them, each waiting for the values
 // of the group `paced_by` before it.
-//
-// Where the wide vectors have two groups, the transposed layout stores two groups at once: the one
-// it holds and the one just sampled. In `AVX10`, paced nearest rotations by 50 to 80 degrees on
-// pitches of 4096 and 8192 then took 0.93 to 1.01 of the time transposed, and 1.02 to 1.13 times
-// that of `SSE41` rather than 1.01 to 1.19. A loop that sampled the two groups in one round took
-// 1.07 to 1.39 times as long. That build now hands such lines on to `SSE41` where they are longer
-// than 64 elements (see `hands_on`).
 template <size_t paced_by, class Gather, Layout layout>
 void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
-  constexpr bool by_twos = layout == Layout::transposed && groups_in<Wide> == 2;
   Pacing<paced_by> pacing;
   typename Gather::template Taps<Float4> taps;
-  Float4 held = {};
-  bool holding = false;
   while (!cursor.done() && gather.address(cursor.points(), taps)) {
     const Float4 values = gather.sample_paced(taps, pacing.delay());
     pacing.after(values);
-    if constexpr (by_twos) {
-      if (holding)
-        out.store(cursor.group() - 1, by_group<Wide>([&](int g) { return g ? values : held; }));
-      held = values;
-      holding = !holding;
-    } else {
-      out.store_by_twos(cursor.group(), values);
-    }
+    out.store_by_twos(cursor.group(), values);
     cursor.advance();
   }
-  if (by_twos && holding) out.store(cursor.group() - 1, held);
 }
 
 // `read_while`, sped up by a gather. `holds` must be true of every group that the gather accepts.
