@@ -84,10 +84,9 @@ inline void store(float* to, const FourVectors& v) {
   _mm256_storeu_ps(to + 8, v.r23);
 }
 
-// Loops that wait on loads take fewer stores better: two of 32 bytes, after one move across the
-// halves, where `store_spread` makes four of 16 bytes and no such move. Diagonal walks of 32 to 64
-// pixels took 0.93 of the time with the four, and nearest rotations on a pitch of 2048, paced,
-// 1.09 times as long; on 4096, four lanes at a time, 1.04 times.
+// The four-lane gather, which waits on its loads, takes fewer stores better: two of 32 bytes, after
+// one move across the halves, where `store_spread` makes four of 16 bytes and no such move. With
+// the four, nearest rotations on a pitch of 4096, four lanes at a time, took 1.04 times as long.
 inline void store_spread_by_twos(float* to, Float4 v) { store(to, spread(v)); }
 
 inline void store_spread(float* to, Float8 v) {
