@@ -26,6 +26,26 @@ namespace {
 
 using Image = const ImageDescriptor*;
 
+// The slot of `sampler` in the block that starts at `block`, worked out as the code is compiled.
+template <SamplerIndex sampler, size_t block>
+constexpr size_t slot_of = block + sampler.bits();
+
+// The SSE4.1 build's entry point for the same slot, in either layout.
+template <SamplerIndex sampler>
+int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                  float* out) {
+  return pelmo_SSE41_pixel_major_table.slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
+      .read_array(image, start, count, out, origin, step);
+}
+
+template <SamplerIndex sampler>
+int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float4 step, float* ch0,
+                  float* ch1, float* ch2, float* ch3) {
+  return pelmo_SSE41_transposed_table
+      .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
+      .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step);
+}
+
 // Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
 // for the same slot (see `groups_handed_on`).
 // - Walks by whole texels that cross rows, down a column or a diagonal, gain nothing from the
@@ -37,43 +57,49 @@ using Image = const ImageDescriptor*;
 //   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
 //   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
 //   0.93 to 1.01.
-// - So are nearest lines of more than 64 elements that go a group at a time, paced, in the same
-//   four-lane code as there. On a Zen 3 core, nearest rotations by 50 to 80 degrees on pitches of
-//   4096 and 8192 took up to 1.27 times that build's time, and handed on 0.99 to 1.03. Shorter
-//   lines are spared the test: made for every nearest line, it cost lines of 24 to 64 elements up
-//   to 1.19 times their time.
+// Longer nearest lines that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler>
-bool hands_on(Image image, size_t count, Float4 step) {
-  if (groups_handed_on == 0) return false;
+bool hands_on(size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
-  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  if (count > 64) return nearest && goes_paced<sampler>(*image, count, step);
-  if (sampler.normalized_coords) return false;
+  if (count > 64 || sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
   if (whole_texels) return step[1] != 0;
-  return nearest && (count + 3) / 4 == 7;
+  return sampler.filter_mode == FilterMode::nearest && (count + 3) / 4 == 7;
 }
 
-// The slot of `sampler` in the block that starts at `block`, worked out as the code is compiled.
-template <SamplerIndex sampler, size_t block>
-constexpr size_t slot_of = block + sampler.bits();
-
 // An array read, in a function of its own where the build hands short lines on: the entry point
-// then has none of its 256-bit code, nor the cleaning of the upper halves that comes with it. Its
-// arguments come one by one, so that they arrive in registers and no store can seem to touch them.
+// then has none of its 256-bit code, nor the cleaning of the upper halves that comes with it, and
+// makes no call but the last. Its arguments come one by one, so that they arrive in registers and
+// no store can seem to touch them.
+//
+// Here it hands on nearest lines of more than 64 elements that go a group at a time, paced, in the
+// same four-lane code as in the SSE4.1 build. On a Zen 3 core, nearest rotations by 50 to 80
+// degrees on pitches of 4096 and 8192 took up to 1.27 times that build's time, and handed on 0.99
+// to 1.03. The entry point cannot ask this as cheaply: there the call to `goes_paced` needed a
+// frame, and with it the lines that it handed on took longer transposed: nearest lines of 2 to 4
+// elements up to 1.15 times as long as in that build, and walks down columns of 21 to 64 elements
+// up to 1.2 times; without it 1.00 to 1.05, and 1.00 on average. Shorter lines are not asked:
+// asked for every nearest line, it cost lines of 24 to 64 elements up to 1.19 times their time.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 [[gnu::noinline, gnu::flatten]] int32_t read_array_apart(Image image, int32_t start, size_t count,
                                                          Float4 origin, Float4 step,
                                                          Channels... out) {
+  if constexpr (sampler.filter_mode == FilterMode::nearest) {
+    if (count > 64 && goes_paced<sampler>(*image, count, step)) {
+      return handed_on<sampler>(image, start, count, origin, step, out...);
+    }
+  }
   return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
 }
 
-// An array read that this build does not hand on.
+// An array read in either layout, as its entry point makes it.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (groups_handed_on > 0) {
-    return read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
+    return hands_on<sampler>(count, step)
+               ? handed_on<sampler>(image, start, count, origin, step, out...)
+               : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
     return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
   }
@@ -110,12 +136,7 @@ PELMO_MULTI_PIXEL_ENTRY_POINTS(pixel_major)
 
 PELMO_FAMILY(read_array_2d_ff, pixel_major, float_result, int32_t,
              (Image image, int32_t start, size_t count, float* out, Float4 origin, Float4 step),
-             hands_on<sampler>(image, count, step)
-                 ? pelmo_SSE41_pixel_major_table
-                       .slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
-                       .read_array(image, start, count, out, origin, step)
-                 : read_whole_array<sampler, Layout::pixel_major>(image, start, count, origin, step,
-                                                                  out))
+             read_whole_array<sampler, Layout::pixel_major>(image, start, count, origin, step, out))
 
 // Like this layout's `write8_array_2d_fi`, this one stands in no table.
 PELMO_ENTRY_POINT(read_2d_ff_unnormalized_linear_clamp_edge, pixel_major, Float4,
@@ -129,16 +150,11 @@ namespace transposed {
 
 PELMO_MULTI_PIXEL_ENTRY_POINTS(transposed)
 
-PELMO_FAMILY(
-    read_array_2d_ff, transposed, float_result, int32_t,
-    (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2, float* ch3,
-     Float4 origin, Float4 step),
-    hands_on<sampler>(image, count, step)
-        ? pelmo_SSE41_transposed_table
-              .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
-              .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step)
-        : read_whole_array<sampler, Layout::transposed>(image, start, count, origin, step, ch0, ch1,
-                                                        ch2, ch3))
+PELMO_FAMILY(read_array_2d_ff, transposed, float_result, int32_t,
+             (Image image, int32_t start, size_t count, float* ch0, float* ch1, float* ch2,
+              float* ch3, Float4 origin, Float4 step),
+             read_whole_array<sampler, Layout::transposed>(image, start, count, origin, step, ch0,
+                                                           ch1, ch2, ch3))
 
 // A single pixel has no layout; its entry points just live in the transposed table.
 #define PELMO_SAMPLED_READS(family, samplers, shape)                              \
