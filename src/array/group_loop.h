@@ -169,10 +169,10 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
 
 // Samples groups one at a time for as long as the gather accepts them, each waiting for the values
 // of the group `paced_by` before it. The paced lines that reach this loop in `AVX10` have at most
-// 64 elements (see `hands_on`), and there four stores of 16 bytes a group beat the two of 32 that
-// the four-lane gather makes: nearest rotations by 60 and 65 degrees of 24 to 64 elements on
-// pitches of 4096 and 8192 took 0.85 to 0.95 of the time pixel-major, and 0.95 to 1.02 times that
-// of `SSE41` rather than up to 1.15.
+// 64 elements (see `read_array_apart`), and there four stores of 16 bytes a group beat the two of
+// 32 that the four-lane gather makes: nearest rotations by 60 and 65 degrees of 24 to 64 elements
+// on pitches of 4096 and 8192 took 0.85 to 0.95 of the time pixel-major, and 0.95 to 1.02 times
+// that of `SSE41` rather than up to 1.15.
 template <size_t paced_by, class Gather, Layout layout>
 void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<layout> out) {
   Pacing<paced_by> pacing;
