@@ -157,8 +157,8 @@ void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run
 // both the rows that it serves are blended. It goes one group at a time, paced, so that few lines
 // are in flight at once.
 template <Layout layout>
-void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
-                            const Destination<layout>& out, GroupRange inside) {
+void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
+                   const Destination<layout>& out, GroupRange inside) {
   const ptrdiff_t stride = texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step));
   const RunState run = run_state(image, stride, x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
@@ -176,6 +176,32 @@ void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, con
     blend_rows<Kernel, clamp_none, 4>(out, inside, run, rows);
   };
   x.reach == 0 ? run_kernel(StridedByteKernel<>{}) : run_kernel(StridedPairKernel{});
+}
+
+// The same, out of line: one copy for every sampler of a layout.
+template <Layout layout>
+[[gnu::noinline, gnu::flatten]] void walk_interior_apart(const ImageDescriptor& image, AxisWalk x,
+                                                         AxisWalk y, Destination<layout> out,
+                                                         GroupRange inside) {
+  walk_interior(image, x, y, out, inside);
+}
+
+// A walk across columns of 32 groups or more goes out of line in the transposed reads of the AVX
+// build. Its loop keeps four channels there, and in line, the reads of some samplers left one of
+// its pointers on the stack. Downscales by two along rows of 512 elements then took 0.72 to 0.94
+// of the time, and in normalized coordinates 1.01 times as long as in texels rather than 1.27.
+// Other walks stay in line. Out of line, diagonal walks of 4 to 64 elements took 1.03 to 1.3 times
+// as long, short walks in the SSE builds, which hand none on, up to 1.2 times, and the downscales
+// pixel-major in the AVX build 1.07 to 1.09 times.
+template <Layout layout>
+void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
+                            const Destination<layout>& out, GroupRange inside) {
+  if constexpr (groups_handed_on > 0 && layout == Layout::transposed) {
+    if (x.step != 0 && inside.end - inside.first >= 32) {
+      return walk_interior_apart(image, x, y, out, inside);
+    }
+  }
+  walk_interior(image, x, y, out, inside);
 }
 
 // The interior run lies between groups that go to the four-wide read. Under clamp to border, the
