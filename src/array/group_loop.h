@@ -92,8 +92,9 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   return apart >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
-// Whether `gather_width` paces a nearest line of `count` elements, out of line so that the code
-// that asks stays short.
+// Whether `gather_width` paces a nearest line of `count` elements. It stands out of line from the
+// time when the AVX build's entry points asked it; the read that asks now works `gather_width` out
+// again for the line it reads.
 template <SamplerIndex sampler>
 [[gnu::noinline]] bool paced_width(const ImageDescriptor& image, size_t count, Float4 step) {
   const GatherWidth width = gather_width<sampler>(image, {0, count, Float4{}, step});

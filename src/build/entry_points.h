@@ -78,7 +78,7 @@ bool hands_on(size_t count, Float4 step) {
 // to 1.03. The entry point cannot ask this as cheaply: there the call to `goes_paced` needed a
 // frame, and with it the lines that it handed on took longer transposed: nearest lines of 2 to 4
 // elements up to 1.15 times as long as in that build, and walks down columns of 21 to 64 elements
-// up to 1.2 times; without it 1.00 to 1.05, and 1.00 on average. Shorter lines are not asked:
+// up to 1.2 times; without it at most 1.05, and 1.01 on average. Shorter lines are not asked:
 // asked for every nearest line, it cost lines of 24 to 64 elements up to 1.19 times their time.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 [[gnu::noinline, gnu::flatten]] int32_t read_array_apart(Image image, int32_t start, size_t count,
