@@ -56,6 +56,12 @@ auto negation(Test holds) {
 // lines with steps of (0.5, 1) and (1.001, 1) 1.1 to 1.3 times as slow.
 enum class GatherWidth { wide, four_lanes, paced_by_three, paced_by_six };
 
+// Whether nearest elements `bytes` apart lie so far apart on a crowded pitch that a line of more
+// than three groups goes paced, whatever else holds (see `gather_width`).
+inline bool paced_apart(const ImageDescriptor& image, double bytes) {
+  return image.row_pitch >= 4096 && image.row_pitch % 2048 == 0 && magnitude(bytes) >= 3000;
+}
+
 template <SamplerIndex sampler>
 GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   // Three groups would go as one wide vector and one group alone; four lanes at a time, a line of
@@ -87,9 +93,8 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   // of the time in `AVX10`, and those that had been paced 0.72 to 0.86 in `SSE41`.
   const bool crowded = image.row_pitch % 2048 == 0;
   if (!crowded) return GatherWidth::wide;
-  const double apart = magnitude(bytes);
-  if (nearest && image.row_pitch >= 4096 && apart >= 3000) return GatherWidth::paced_by_six;
-  return apart >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
+  if (nearest && paced_apart(image, bytes)) return GatherWidth::paced_by_six;
+  return magnitude(bytes) >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
 
 // Whether `gather_width` paces a nearest line of `count` elements. It stands out of line from the

@@ -57,14 +57,22 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
 //   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
 //   0.93 to 1.01.
+// - So are nearest lines of up to 64 elements that go paced because their elements lie far apart
+//   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
+//   builds. Rotations by 60 and 65 degrees of 24 to 64 elements on pitches of 4096 and 8192 took
+//   1.03 to 1.12 times that build's time transposed, and 0.99 to 1.08 pixel-major; handed on, 1.00
+//   to 1.04 in both layouts (the median of twelve processes, on a Zen 3 core). The test reads the
+//   pitch and spares the entry point a frame, which a call to `goes_paced` would not.
 // Longer nearest lines that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler>
-bool hands_on(size_t count, Float4 step) {
+bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   if (count > 64 || sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
   if (whole_texels) return step[1] != 0;
-  return sampler.filter_mode == FilterMode::nearest && (count + 3) / 4 == 7;
+  if (sampler.filter_mode != FilterMode::nearest) return false;
+  return (count + 3) / 4 == 7 ||
+         paced_apart(image, double(step[0]) + double(step[1]) * double(image.row_pitch));
 }
 
 // An array read, in a function of its own where the build hands short lines on: the entry point
@@ -97,7 +105,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (groups_handed_on > 0) {
-    return hands_on<sampler>(count, step)
+    return hands_on<sampler>(*image, count, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
