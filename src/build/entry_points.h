@@ -59,20 +59,29 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   0.93 to 1.01.
 // - So are nearest lines of up to 64 elements that go paced because their elements lie far apart
 //   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
-//   builds. Rotations by 60 and 65 degrees of 24 to 64 elements on pitches of 4096 and 8192 took
-//   1.03 to 1.12 times that build's time transposed, and 0.99 to 1.08 pixel-major; handed on, 1.00
-//   to 1.04 in both layouts (the median of twelve processes, on a Zen 3 core). The test reads the
-//   pitch and spares the entry point a frame, which a call to `goes_paced` would not.
+//   builds, where they are stored transposed. Rotations by 60 to 89 degrees of 24 to 64 elements
+//   on pitches of 4096 and 8192 took up to 1.12 times that build's time, and handed on at most
+//   1.04. Pixel-major, where they took at most 1.05 times its time, handed on they took up to 1.08.
+// - So are linear lines of up to 64 elements on a crowded pitch whose elements lie about half a
+//   page apart or more. On a pitch of 2048, rotations by 85 to 89 degrees, which go in wide
+//   batches, took 1.15 to 1.40 times that build's time, and handed on 1.02 or 1.03; on 4096 and
+//   8192, rotations by 45 to 89 degrees, which go four lanes at a time, up to 1.12, and handed on
+//   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
+// These figures are medians of ten processes on a Zen 3 core. The tests read the pitch, and spare
+// the entry point a frame, which a call to `goes_paced` would not.
 // Longer nearest lines that go paced are handed on too, but asked later (see `read_array_apart`).
-template <SamplerIndex sampler>
+template <SamplerIndex sampler, Layout layout>
 bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   if (count > 64 || sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
   if (whole_texels) return step[1] != 0;
-  if (sampler.filter_mode != FilterMode::nearest) return false;
-  return (count + 3) / 4 == 7 ||
-         paced_apart(image, double(step[0]) + double(step[1]) * double(image.row_pitch));
+  const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
+  if constexpr (sampler.filter_mode == FilterMode::nearest) {
+    return (count + 3) / 4 == 7 || (layout == Layout::transposed && paced_apart(image, bytes));
+  } else {
+    return image.row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
+  }
 }
 
 // An array read, in a function of its own where the build hands short lines on: the entry point
@@ -105,7 +114,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (groups_handed_on > 0) {
-    return hands_on<sampler>(*image, count, step)
+    return hands_on<sampler, layout>(*image, count, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
