@@ -40,7 +40,7 @@ class Pacing {
 template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout layout,
           class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
-  if (range.first >= range.end) return;  // a zero fill would still call the C library
+  if (range.first >= range.end) return;
   Pacing<paced_by + (paced_by == 0)> pacing;
   const auto store_at = [&](auto lanes, size_t n) {
     if constexpr (paced_by == 0) {
@@ -67,9 +67,20 @@ void fill(const Destination<layout>& out, GroupRange range, Float4 value) {
   sweep(out, range, [=]<class F>(F, ptrdiff_t) { return in_each_group<F>(value); });
 }
 
+// Transposed, the C library clears one channel after the other. In the AVX build a loop that
+// stores a wide vector to each of the four channels, whose pointers some reads kept on the stack,
+// made rows by three texels that leave the image under clamp to border take 1.5 times as long as in
+// the SSE builds, whose compiler already called the library here, and with it 1.0 times (the median
+// of eight processes on a Zen 3 core). Pixel-major, one stream of stores beat the library: where
+// most of each line lies outside, rotations clamped to the border took 0.66 of the time in the AVX
+// build rather than 1.0.
 template <Layout layout>
 void zero_fill(const Destination<layout>& out, GroupRange range) {
-  fill(out, range, Float4{});
+  if constexpr (layout == Layout::transposed) {
+    if (range.first < range.end) out.clear(range.first, range.end);
+  } else {
+    fill(out, range, Float4{});
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // else several pixels are just one vector of values, one lane for each.
 #pragma once
 
+#include <cstring>
+
 #include "pelmo/tables.h"
 #include "simd/bytes.h"
 #include "simd/registers.h"
@@ -54,6 +56,13 @@ struct Destination<Layout::transposed> {
   }
 
   void store_by_twos(size_t group, Float4 values) const { store(group, values); }
+
+  // Zeros for the groups from `first` to `end`, one channel after the other.
+  void clear(size_t first, size_t end) const {
+    for (float* channel : {ch0, ch1, ch2, ch3}) {
+      std::memset(channel + 4 * first, 0, 16 * (end - first));
+    }
+  }
 };
 
 // Channel R of four colours, which is all that a write stores.
