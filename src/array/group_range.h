@@ -72,8 +72,8 @@ void fill(const Destination<layout>& out, GroupRange range, Float4 value) {
 // made rows by three texels that leave the image under clamp to border take 1.5 times as long as in
 // the SSE builds, whose compiler already called the library here, and with it 1.0 times (the median
 // of eight processes on a Zen 3 core). Pixel-major, one stream of stores beat the library: where
-// most of each line lies outside, rotations clamped to the border took 0.66 of the time in the AVX
-// build rather than 1.0.
+// most of each line lies outside, rotations clamped to the border took 0.66 of the SSE4.1 build's
+// time in the AVX build rather than 1.0.
 template <Layout layout>
 void zero_fill(const Destination<layout>& out, GroupRange range) {
   if constexpr (layout == Layout::transposed) {
