@@ -178,12 +178,19 @@ void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWa
   x.reach == 0 ? run_kernel(StridedByteKernel<>{}) : run_kernel(StridedPairKernel{});
 }
 
-// The same, out of line: one copy for every sampler of a layout.
+// The same, out of line: one copy for every sampler of a layout. Its arguments come by reference
+// and are copied here. Passed by value, the two walks were copied by a string move on every call,
+// and in the AVX build nearest rows by two texels of 128 elements took 1.25 times the SSE4.1
+// build's time transposed, and 0.86 without it; by reference and not copied, normalized downscales
+// by two took up to 1.14 times, and 1.04 with the copies (medians of eight processes, Zen 3).
 template <Layout layout>
-[[gnu::noinline, gnu::flatten]] void walk_interior_apart(const ImageDescriptor& image, AxisWalk x,
-                                                         AxisWalk y, Destination<layout> out,
+[[gnu::noinline, gnu::flatten]] void walk_interior_apart(const ImageDescriptor& image,
+                                                         const AxisWalk& x, const AxisWalk& y,
+                                                         const Destination<layout>& out,
                                                          GroupRange inside) {
-  walk_interior(image, x, y, out, inside);
+  const AxisWalk own_x = x, own_y = y;
+  const Destination<layout> own_out = out;
+  walk_interior(image, own_x, own_y, own_out, inside);
 }
 
 // A walk across columns of 32 groups or more goes out of line in the transposed reads of the AVX
