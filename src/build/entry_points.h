@@ -57,6 +57,9 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
 //   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
 //   0.93 to 1.01.
+// - So are walks along a row by two texels or more. Rows by 2, 3 and -2 texels of 24 to 64
+//   elements took up to 1.24 times that build's time, nearest, and up to 1.15 linear and
+//   transposed; handed on, at most 1.05. By one texel the wide vectors win.
 // - So are nearest lines of up to 64 elements that go paced because their elements lie far apart
 //   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
 //   builds, where they are stored transposed. Rotations by 60 to 89 degrees of 24 to 64 elements
@@ -75,7 +78,7 @@ bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   if (count > 64 || sampler.normalized_coords) return false;
   const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-  if (whole_texels) return step[1] != 0;
+  if (whole_texels) return step[1] != 0 || magnitude(step[0]) >= 2;
   const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
   if constexpr (sampler.filter_mode == FilterMode::nearest) {
     return (count + 3) / 4 == 7 || (layout == Layout::transposed && paced_apart(image, bytes));
