@@ -70,18 +70,25 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   batches, took 1.15 to 1.40 times that build's time, and handed on 1.02 or 1.03; on 4096 and
 //   8192, rotations by 45 to 89 degrees, which go four lanes at a time, up to 1.12, and handed on
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
-// These figures are medians of ten processes on a Zen 3 core. The tests read the pitch, and spare
-// the entry point a frame, which a call to `goes_paced` would not.
-// Longer nearest lines that go paced are handed on too, but asked later (see `read_array_apart`).
+// These two hold in normalized coordinates too, where such rotations by 60 and 89 degrees took up
+// to 1.27 times that build's time, and handed on at most 1.06.
+// These figures are medians of eight or ten processes on a Zen 3 core. The tests read the pitch,
+// and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest lines
+// that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler, Layout layout>
 bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
-  if (count > 64 || sampler.normalized_coords) return false;
-  const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-  if (whole_texels) return step[1] != 0 || magnitude(step[0]) >= 2;
-  const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
+  if (count > 64) return false;
+  constexpr bool texels = !sampler.normalized_coords;
+  if constexpr (texels) {
+    const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
+    if (whole_texels) return step[1] != 0 || magnitude(step[0]) >= 2;
+  }
+  const Float4 texel_step = texels ? step : step * image.size;
+  const double bytes = double(texel_step[0]) + double(texel_step[1]) * double(image.row_pitch);
   if constexpr (sampler.filter_mode == FilterMode::nearest) {
-    return (count + 3) / 4 == 7 || (layout == Layout::transposed && paced_apart(image, bytes));
+    return (texels && (count + 3) / 4 == 7) ||
+           (layout == Layout::transposed && paced_apart(image, bytes));
   } else {
     return image.row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
   }
