@@ -56,7 +56,9 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03. A line along a row by whole
 //   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
 //   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
-//   0.93 to 1.01.
+//   0.93 to 1.01. Transposed, so are all nearest lines along a row of six to eight groups:
+//   steps of 0.1 to 1.5 texels took up to 1.08 times that build's time, and handed on at most
+//   1.04; pixel-major they took at most 1.02.
 // - So are walks along a row by two texels or more. Rows by 2, 3 and -2 texels of 24 to 64
 //   elements took up to 1.24 times that build's time, nearest, and up to 1.15 linear and
 //   transposed; handed on, at most 1.05. By one texel the wide vectors win.
@@ -87,8 +89,9 @@ bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
   const Float4 texel_step = texels ? step : step * image.size;
   const double bytes = double(texel_step[0]) + double(texel_step[1]) * double(image.row_pitch);
   if constexpr (sampler.filter_mode == FilterMode::nearest) {
+    const bool along_a_row = texels && step[1] == 0 && count <= 32;
     return (texels && (count + 3) / 4 == 7) ||
-           (layout == Layout::transposed && paced_apart(image, bytes));
+           (layout == Layout::transposed && (along_a_row || paced_apart(image, bytes)));
   } else {
     return image.row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
   }
