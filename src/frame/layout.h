@@ -59,9 +59,11 @@ struct Destination<Layout::transposed> {
 
   // Zeros for the groups from `first` to `end`, one channel after the other.
   void clear(size_t first, size_t end) const {
-    for (float* channel : {ch0, ch1, ch2, ch3}) {
-      std::memset(channel + 4 * first, 0, 16 * (end - first));
-    }
+    const size_t bytes = 16 * (end - first);
+    std::memset(ch0 + 4 * first, 0, bytes);
+    std::memset(ch1 + 4 * first, 0, bytes);
+    std::memset(ch2 + 4 * first, 0, bytes);
+    std::memset(ch3 + 4 * first, 0, bytes);
   }
 };
 
