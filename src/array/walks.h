@@ -179,10 +179,11 @@ void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWa
 }
 
 // The same, out of line: one copy for every sampler of a layout. Its arguments come by reference
-// and are copied here. Passed by value, the two walks were copied by a string move on every call,
-// and in the AVX build nearest rows by two texels of 128 elements took 1.25 times the SSE4.1
-// build's time transposed, and 0.86 without it; by reference and not copied, normalized downscales
-// by two took up to 1.14 times, and 1.04 with the copies (medians of eight processes, Zen 3).
+// and are copied here. Passed by value, the two walks were copied by a string move on every call:
+// in the AVX build, nearest rows by two texels of 128 elements took 1.25 times the SSE4.1 build's
+// time transposed, and without the move 0.86. By reference and not copied, normalized downscales
+// by two took up to 1.14 times that build's time, and with the copies 1.04 (medians of eight
+// processes, on a Zen 3 core).
 template <Layout layout>
 [[gnu::noinline, gnu::flatten]] void walk_interior_apart(const ImageDescriptor& image,
                                                          const AxisWalk& x, const AxisWalk& y,
