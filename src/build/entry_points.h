@@ -47,7 +47,8 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 }
 
 // Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
-// for the same slot (see `groups_handed_on`).
+// for the same slot (see `groups_handed_on`). It reads the image only for lines of more than 20
+// elements: a call for none may pass any pointer at all.
 // - Walks by whole texels that cross rows, down a column or a diagonal, gain nothing from the
 //   wider vectors, and are handed on up to 64 elements. Such walks of 21 to 64 elements took 0.89
 //   to 1.14 times that build's time, and handed on 0.94 to 1.07.
@@ -78,7 +79,7 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 // and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest lines
 // that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler, Layout layout>
-bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
+bool hands_on(Image image, size_t count, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   if (count > 64) return false;
   constexpr bool texels = !sampler.normalized_coords;
@@ -86,14 +87,14 @@ bool hands_on(const ImageDescriptor& image, size_t count, Float4 step) {
     const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
     if (whole_texels) return step[1] != 0 || magnitude(step[0]) >= 2;
   }
-  const Float4 texel_step = texels ? step : step * image.size;
-  const double bytes = double(texel_step[0]) + double(texel_step[1]) * double(image.row_pitch);
+  const Float4 texel_step = texels ? step : step * image->size;
+  const double bytes = double(texel_step[0]) + double(texel_step[1]) * double(image->row_pitch);
   if constexpr (sampler.filter_mode == FilterMode::nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
     return (texels && (count + 3) / 4 == 7) ||
-           (layout == Layout::transposed && (along_a_row || paced_apart(image, bytes)));
+           (layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes)));
   } else {
-    return image.row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
+    return image->row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
   }
 }
 
@@ -127,7 +128,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (groups_handed_on > 0) {
-    return hands_on<sampler, layout>(*image, count, step)
+    return hands_on<sampler, layout>(image, count, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
