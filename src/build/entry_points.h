@@ -62,14 +62,18 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   1.04; pixel-major they took at most 1.02.
 // - So are walks along a row by two texels or more. Rows by 2, 3 and -2 texels of 24 to 64
 //   elements took up to 1.24 times that build's time, nearest, and up to 1.15 linear and
-//   transposed; handed on, at most 1.05. By one texel the wide vectors win.
+//   transposed; handed on, at most 1.05, but for one slot that takes the same code 1.3 to 1.4
+//   times as long through this entry point as through that build's (linear rows by -2 texels
+//   clamped to the border, pixel-major), with every part of it slower: it follows where the code
+//   lies. By one texel the wide vectors win.
 // - So are nearest lines of up to 64 elements that go paced because their elements lie far apart
 //   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
 //   builds, where they are stored transposed. Rotations by 60 to 89 degrees of 24 to 64 elements
 //   on pitches of 4096 and 8192 took up to 1.12 times that build's time, and handed on at most
 //   1.04. Pixel-major, where they took at most 1.05 times its time, handed on they took up to 1.08.
 // - So are linear lines of up to 64 elements on a crowded pitch whose elements lie about half a
-//   page apart or more. On a pitch of 2048, rotations by 85 to 89 degrees, which go in wide
+//   page apart or more: 2040 bytes, a little short of the 2048 from which `gather_width` takes
+//   them four lanes at a time. On a pitch of 2048, rotations by 85 to 89 degrees, which go in wide
 //   batches, took 1.15 to 1.40 times that build's time, and handed on 1.02 or 1.03; on 4096 and
 //   8192, rotations by 45 to 89 degrees, which go four lanes at a time, up to 1.12, and handed on
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
