@@ -70,7 +70,7 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
 //   builds, where they are stored transposed. Rotations by 60 to 89 degrees of 24 to 64 elements
 //   on pitches of 4096 and 8192 took up to 1.12 times that build's time, and handed on at most
-//   1.04. Pixel-major, where they took at most 1.05 times its time, handed on they took up to 1.08.
+//   1.04. Pixel-major they took up to 1.08 times its time either way, and stay.
 // - So are linear lines of up to 64 elements on a crowded pitch whose elements lie about half a
 //   page apart or more: 2040 bytes, a little short of the 2048 from which `gather_width` takes
 //   them four lanes at a time. On a pitch of 2048, rotations by 85 to 89 degrees, which go in wide
