@@ -19,6 +19,15 @@ inline bool in_one_cache_set(double bytes, size_t elements) {
   return magnitude(bytes - 4096 * sets) * double(elements) < 64;
 }
 
+// Whether every row starts in one of two sets: on a pitch that is a multiple of 2048 bytes, rows a
+// few apart compete for the same few sets.
+inline bool crowded_pitch(size_t row_pitch) { return row_pitch % 2048 == 0; }
+
+// How many bytes apart the texels of neighbouring elements are, with `step` in texels.
+inline double bytes_apart(Float4 step, size_t row_pitch) {
+  return double(step[0]) + double(step[1]) * double(row_pitch);
+}
+
 // How many bytes apart the texels of neighbouring elements are, as far as the sets above can tell.
 // A row step within a sixteenth of a whole number counts as that number: such a line takes a row
 // twice, or skips one, only now and then, and otherwise keeps to the sets of whole rows. Nearest
@@ -28,7 +37,7 @@ inline bool in_one_cache_set(double bytes, size_t elements) {
 inline double bytes_between_sets(Float4 step, size_t row_pitch) {
   const float rows = rint(step)[1];
   const float y = magnitude(step[1] - rows) <= 1.0f / 16 ? rows : step[1];
-  return double(step[0]) + double(y) * double(row_pitch);
+  return bytes_apart(with_lane<1>(step, y), row_pitch);
 }
 
 // Whether a walk down a column in one cache set makes each group's loads wait for the group four

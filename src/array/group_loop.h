@@ -59,7 +59,13 @@ enum class GatherWidth { wide, four_lanes, paced_by_three, paced_by_six };
 // Whether nearest elements `bytes` apart lie so far apart on a crowded pitch that a line of more
 // than three groups goes paced, whatever else holds (see `gather_width`).
 inline bool paced_apart(const ImageDescriptor& image, double bytes) {
-  return image.row_pitch >= 4096 && image.row_pitch % 2048 == 0 && magnitude(bytes) >= 3000;
+  return image.row_pitch >= 4096 && crowded_pitch(image.row_pitch) && magnitude(bytes) >= 3000;
+}
+
+// A line's step in texels.
+template <SamplerIndex sampler>
+Float4 step_in_texels(const ImageDescriptor& image, Float4 step) {
+  return sampler.normalized_coords ? step * image.size : step;
 }
 
 template <SamplerIndex sampler>
@@ -70,8 +76,8 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   if (line.group_count() <= 3) return GatherWidth::four_lanes;
 
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  const Float4 step = sampler.normalized_coords ? line.step * image.size : line.step;
-  const double bytes = double(step[0]) + double(step[1]) * double(image.row_pitch);
+  const Float4 step = step_in_texels<sampler>(image, line.step);
+  const double bytes = bytes_apart(step, image.row_pitch);
   // A linear line that whole rows would put in one set has elements half a page apart or more, so
   // it goes four lanes at a time either way and is spared the rounding.
   const double set_bytes = nearest ? bytes_between_sets(step, image.row_pitch) : bytes;
@@ -91,8 +97,7 @@ GatherWidth gather_width(const ImageDescriptor& image, const Line& line) {
   // 0.75 of the time. On other pitches wide batches were fastest at any distance: rotations by 30
   // to 89 degrees on pitches of 2112 and 4160 that had gone four lanes at a time took 0.57 to 0.87
   // of the time in `AVX10`, and those that had been paced 0.72 to 0.86 in `SSE41`.
-  const bool crowded = image.row_pitch % 2048 == 0;
-  if (!crowded) return GatherWidth::wide;
+  if (!crowded_pitch(image.row_pitch)) return GatherWidth::wide;
   if (nearest && paced_apart(image, bytes)) return GatherWidth::paced_by_six;
   return magnitude(bytes) >= (nearest ? 1536 : 2048) ? GatherWidth::four_lanes : GatherWidth::wide;
 }
@@ -110,7 +115,7 @@ template <SamplerIndex sampler>
 // lines the rest.
 template <SamplerIndex sampler>
 bool goes_paced(const ImageDescriptor& image, size_t count, Float4 step) {
-  const float rows = sampler.normalized_coords ? step[1] * image.size[1] : step[1];
+  const float rows = step_in_texels<sampler>(image, step)[1];
   return magnitude(rows) * float(image.row_pitch) >= 1536.0f &&
          paced_width<sampler>(image, count, step);
 }

@@ -60,12 +60,12 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   0.93 to 1.01. Transposed, so are all nearest lines along a row of six to eight groups:
 //   steps of 0.1 to 1.5 texels took up to 1.08 times that build's time, and handed on at most
 //   1.04; pixel-major they took at most 1.02.
-// - So are walks along a row by two texels or more. Rows by 2, 3 and -2 texels of 24 to 64
-//   elements took up to 1.24 times that build's time, nearest, and up to 1.15 linear and
-//   transposed; handed on, at most 1.05, but for one slot that takes the same code 1.3 to 1.4
-//   times as long through this entry point as through that build's (linear rows by -2 texels
-//   clamped to the border, pixel-major), with every part of it slower: it follows where the code
-//   lies. By one texel the wide vectors win.
+// - So are nearest walks along a row by two texels or more, and linear ones that start on a texel
+//   centre in x and so take one texel an element. Rows by 2, 3 and -2 texels of 24 to 64 elements
+//   took up to 1.24 times that build's time nearest, and up to 1.22 linear from centres,
+//   transposed; handed on, at most 1.06. Linear rows off the centres, which blend two texels an
+//   element, took 0.85 to 1.12 of that build's time (mean 0.93), and handed on 1.00 to 1.04, so
+//   they stay. By one texel the wide vectors win.
 // - So are nearest lines of up to 64 elements that go paced because their elements lie far apart
 //   on a crowded pitch (`paced_apart`), a group at a time in the same four-lane code in both
 //   builds, where they are stored transposed. Rotations by 60 to 89 degrees of 24 to 64 elements
@@ -83,22 +83,27 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 // and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest lines
 // that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler, Layout layout>
-bool hands_on(Image image, size_t count, Float4 step) {
+bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   if (count > 64) return false;
   constexpr bool texels = !sampler.normalized_coords;
+  constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   if constexpr (texels) {
     const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-    if (whole_texels) return step[1] != 0 || magnitude(step[0]) >= 2;
+    if (whole_texels) {
+      const Float4 from_edge = origin - splat<Float4>(0.5f);
+      const bool one_texel_each =
+          nearest || (sign_bits(to_float(truncate(from_edge)) == from_edge) & 1);
+      return step[1] != 0 || (magnitude(step[0]) >= 2 && one_texel_each);
+    }
   }
-  const Float4 texel_step = texels ? step : step * image->size;
-  const double bytes = double(texel_step[0]) + double(texel_step[1]) * double(image->row_pitch);
-  if constexpr (sampler.filter_mode == FilterMode::nearest) {
+  const double bytes = bytes_apart(step_in_texels<sampler>(*image, step), image->row_pitch);
+  if constexpr (nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
     return (texels && (count + 3) / 4 == 7) ||
            (layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes)));
   } else {
-    return image->row_pitch % 2048 == 0 && magnitude(bytes) >= 2040;
+    return crowded_pitch(image->row_pitch) && magnitude(bytes) >= 2040;
   }
 }
 
@@ -132,7 +137,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (groups_handed_on > 0) {
-    return hands_on<sampler, layout>(image, count, step)
+    return hands_on<sampler, layout>(image, count, origin, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
