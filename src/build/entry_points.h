@@ -51,7 +51,9 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 // elements: a call for none may pass any pointer at all.
 // - Walks by whole texels that cross rows, down a column or a diagonal, gain nothing from the
 //   wider vectors, and are handed on up to 64 elements. Such walks of 21 to 64 elements took 0.89
-//   to 1.14 times that build's time, and handed on 0.94 to 1.07.
+//   to 1.14 times that build's time, and handed on 0.94 to 1.07. Walks down a column go a group at
+//   a time in both builds, and are handed on at any length: transposes of 512 elements on pitches
+//   of 2048 to 8192 took 0.94 to 1.07 times that build's time, and handed on 0.99 to 1.01.
 // - So are nearest lines of seven groups in texels that gather their texels, which go as three
 //   wide vectors and one group alone. Lines of 25 to 28 elements along a row or at 30 degrees took
 //   1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03. A line along a row by whole
@@ -85,11 +87,12 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 template <SamplerIndex sampler, Layout layout>
 bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
-  if (count > 64) return false;
   constexpr bool texels = !sampler.normalized_coords;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
+  const bool whole_texels = texels && (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
+  if (whole_texels && step[0] == 0 && step[1] != 0) return true;
+  if (count > 64) return false;
   if constexpr (texels) {
-    const bool whole_texels = (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
     if (whole_texels) {
       const Float4 from_edge = origin - splat<Float4>(0.5f);
       const bool one_texel_each =
