@@ -38,6 +38,13 @@ RowWeights row_weights(const ImageDescriptor& image, const Line& line, AxisWalk&
 }
 
 // Whether it took the line; if not, it stored nothing.
+//
+// A long run with the origin's weights goes out of line where `long_runs_apart` holds. In line,
+// linear downscales by two along rows of 512 elements in normalized coordinates took 1.45 to 1.9
+// times as long as the same in texels transposed in the AVX build (0.39 to 0.49 ns a pixel against
+// 0.26 to 0.27 on a Zen 3 core), and out of line 1.05 times as long. The walks of the texel reads
+// stay in line: out of line, rows clamped to the edge by one and two texels took 1.1 to 1.3 times
+// as long.
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line,
                     const Destination<layout>& out) {
@@ -55,6 +62,11 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
     if (weights == RowWeights::of_the_origin) {
+      if constexpr (long_runs_apart<layout>) {
+        if (inside.end - inside.first >= long_run) {
+          return blend_rows_apart<Kernel, clamp_none>(out, inside, run, rows);
+        }
+      }
       return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
     }
     sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);

@@ -67,5 +67,26 @@ void blend_rows(const Destination<layout>& out, GroupRange range, const RunState
   });
 }
 
+// Whether the long runs of some paths go out of line, in a function of their own: in the
+// transposed reads of the AVX build, where a run's loop stores four channels. In line, the reads of
+// some samplers kept the channels' pointers on the stack and loaded them again at every step (see
+// `walk_diagonal_interior` and `read_exact_row`). A run is long from `long_run` groups on.
+template <Layout layout>
+constexpr bool long_runs_apart = groups_handed_on > 0 && layout == Layout::transposed;
+
+constexpr size_t long_run = 32;
+
+// `blend_rows`, out of line: one copy for each kernel, mode and layout. Its arguments come by
+// reference and are copied here (see `walk_interior_apart`).
+template <class Kernel, AddressMode mode, Layout layout>
+[[gnu::noinline, gnu::flatten]] void blend_rows_apart(const Destination<layout>& out,
+                                                      GroupRange range, const RunState& run,
+                                                      const RowPair& rows) {
+  const Destination<layout> own_out = out;
+  const RunState own_run = run;
+  const RowPair own_rows = rows;
+  blend_rows<Kernel, mode>(own_out, range, own_run, own_rows);
+}
+
 }  // namespace
 }  // namespace pelmo

@@ -194,18 +194,17 @@ template <Layout layout>
   walk_interior(image, own_x, own_y, own_out, inside);
 }
 
-// A walk across columns of 32 groups or more goes out of line in the transposed reads of the AVX
-// build. Its loop keeps four channels there, and in line, the reads of some samplers left one of
-// its pointers on the stack. Downscales by two along rows of 512 elements then took 0.72 to 0.94
-// of the time, and in normalized coordinates 1.01 times as long as in texels rather than 1.27.
-// Other walks stay in line. Out of line, diagonal walks of 4 to 64 elements took 1.03 to 1.3 times
-// as long, short walks in the SSE builds, which hand none on, up to 1.2 times, and the downscales
-// pixel-major in the AVX build 1.07 to 1.09 times.
+// A long walk across columns goes out of line where `long_runs_apart` holds. Nearest downscales
+// by two along rows of 512 elements then took 0.72 to 0.94 of the time, and in normalized
+// coordinates 1.01 times as long as in texels rather than 1.27. Other walks stay in line. Out of
+// line, diagonal walks of 4 to 64 elements took 1.03 to 1.3 times as long, short walks in the SSE
+// builds, which hand none on, up to 1.2 times, and the downscales pixel-major in the AVX build 1.07
+// to 1.09 times.
 template <Layout layout>
 void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                             const Destination<layout>& out, GroupRange inside) {
-  if constexpr (groups_handed_on > 0 && layout == Layout::transposed) {
-    if (x.step != 0 && inside.end - inside.first >= 32) {
+  if constexpr (long_runs_apart<layout>) {
+    if (x.step != 0 && inside.end - inside.first >= long_run) {
       return walk_interior_apart(image, x, y, out, inside);
     }
   }
