@@ -42,9 +42,8 @@ RowWeights row_weights(const ImageDescriptor& image, const Line& line, AxisWalk&
 // A long run with the origin's weights goes out of line where `long_runs_apart` holds. In line,
 // linear downscales by two along rows of 512 elements in normalized coordinates took 1.45 to 1.9
 // times as long as the same in texels transposed in the AVX build (0.39 to 0.49 ns a pixel against
-// 0.26 to 0.27 on a Zen 3 core), and out of line 1.05 times as long. The walks of the texel reads
-// stay in line: out of line, rows clamped to the edge by one and two texels took 1.1 to 1.3 times
-// as long.
+// 0.26 to 0.27 on a Zen 3 core), and out of line 1.05 times as long (see also
+// `walk_row_interior`).
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line,
                     const Destination<layout>& out) {

@@ -68,6 +68,13 @@ size_t sliding_window_end(const AxisWalk& x, const AxisWalk& y, GroupRange insid
 }
 
 // The interior run of a row walk. Returns the first group that it did not store.
+//
+// Under clamp to border a long run goes out of line where `long_runs_apart` holds: in line its
+// loop reloaded the channel pointers at every step, and linear rows of 128 and 512 elements by 2,
+// 3 and -2 texels from texel centres took 0.74 to 0.91 of the time out of line, and off the centres
+// 0.94 to 1.02. Under clamp to edge the loop kept them in registers; out of line, rows by one and
+// two texels took 1.1 to 1.3 times as long, though rows by three off the centres took 0.8 of the
+// time.
 template <int direction, AddressMode mode, Layout layout>
 size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                          const Destination<layout>& out, GroupRange inside) {
@@ -88,7 +95,14 @@ size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const 
 
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const auto run_kernel = [&]<class Kernel>(Kernel, GroupRange range) {
-    blend_rows<Kernel, mode>(out, range, run, rows_at<mode>(image, x, y, range.first));
+    const RowPair rows = rows_at<mode>(image, x, y, range.first);
+    if constexpr (long_runs_apart<layout> && mode == clamp) {
+      if (range.end - range.first >= long_run) {
+        blend_rows_apart<Kernel, mode>(out, range, run, rows);
+        return range.end;
+      }
+    }
+    blend_rows<Kernel, mode>(out, range, run, rows);
     return range.end;
   };
 
