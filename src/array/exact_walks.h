@@ -25,17 +25,22 @@ bool read_exact_walk(const ImageDescriptor& image, const Line& line,
   if (!walked_line<sampler>(image, line, x, y, inside) || y.step == 0) return false;
 
   read_four_wide<sampler>(image, line, out, {0, inside.first});
-  const RunState run =
-      run_state(image, texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step)), 0);
-  const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-  const auto run_kernel = [&]<class Kernel>(Kernel) {
-    const auto paced = [&](auto paced_by) {
-      sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
+  if (x.reach == 0 && y.reach == 0) {
+    // Every element lies on a texel centre and takes that texel alone, as in a nearest walk.
+    walk_diagonal_interior(image, x, y, out, inside);
+  } else {
+    const RunState run =
+        run_state(image, texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step)), 0);
+    const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
+    const auto run_kernel = [&]<class Kernel>(Kernel) {
+      const auto paced = [&](auto paced_by) {
+        sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
+      };
+      if (x.step == 0) return pace_column(x, y, run.stride, paced);
+      paced(std::integral_constant<size_t, 0>{});
     };
-    if (x.step == 0) return pace_column(x, y, run.stride, paced);
-    paced(std::integral_constant<size_t, 0>{});
-  };
-  x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
+    x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
+  }
   read_four_wide<sampler>(image, line, out, {inside.end, x.groups});
   return true;
 }
