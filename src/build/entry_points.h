@@ -53,7 +53,10 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   wider vectors, and are handed on up to 64 elements. Such walks of 21 to 64 elements took 0.89
 //   to 1.14 times that build's time, and handed on 0.94 to 1.07. Walks down a column go a group at
 //   a time in both builds, and are handed on at any length: transposes of 512 elements on pitches
-//   of 2048 to 8192 took 0.94 to 1.07 times that build's time, and handed on 0.99 to 1.01.
+//   of 2048 to 8192 took 0.94 to 1.07 times that build's time, and handed on 0.99 to 1.01. So
+//   are lines that move less than a 4096th of a texel across, as rotations by 90 degrees computed
+//   in double do: in normalized coordinates such rotations of 512 elements took up to 1.2 times
+//   that build's time on a Zen 5 core, and handed on at most 1.01.
 // - So are nearest lines of seven groups in texels that gather their texels, which go as three
 //   wide vectors and one group alone. Lines of 25 to 28 elements along a row or at 30 degrees took
 //   1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03. A line along a row by whole
@@ -81,26 +84,40 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
 // These two hold in normalized coordinates too, where such rotations by 60 and 89 degrees took up
 // to 1.27 times that build's time, and handed on at most 1.06.
-// These figures are medians of eight or ten processes on a Zen 3 core. The tests read the pitch,
-// and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest lines
-// that go paced are handed on too, but asked later (see `read_array_apart`).
+// - In normalized coordinates, so are linear lines along a row of up to 56 elements that the row
+//   kernels do not take, which step by other than one texel, or two forwards. On a Zen 5 core,
+//   steps of 0.1 to 1.5 texels took 1.18 times that build's time on average and up to 1.54, and
+//   rows by 3 and -2 texels up to 1.27; handed on, at most 1.07 (means 1.02 to 1.04).
+// The rules take a normalized line in texels. Where they name no Zen 5 core, their figures are
+// medians of eight or ten processes on a Zen 3 core, and otherwise of three. The tests read the
+// pitch, and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest
+// lines that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler, Layout layout>
 bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   if (count <= 4 * groups_handed_on) return true;
   constexpr bool texels = !sampler.normalized_coords;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  const bool whole_texels = texels && (sign_bits(to_float(truncate(step)) == step) & 3) == 3;
-  if (whole_texels && step[0] == 0 && step[1] != 0) return true;
-  if (count > 64) return false;
-  if constexpr (texels) {
-    if (whole_texels) {
-      const Float4 from_edge = origin - splat<Float4>(0.5f);
-      const bool one_texel_each =
-          nearest || (sign_bits(to_float(truncate(from_edge)) == from_edge) & 1);
-      return step[1] != 0 || (magnitude(step[0]) >= 2 && one_texel_each);
-    }
+  if constexpr (!texels) {  // the tests below take the line in texels
+    origin *= image->size;
+    step *= image->size;
   }
-  const double bytes = bytes_apart(step_in_texels<sampler>(*image, step), image->row_pitch);
+  const Float4 whole = to_float(truncate(step));
+  const bool whole_texels = (sign_bits(whole == step) & 3) == 3;
+  // Down a column, or so nearly that the line moves less than a 4096th of a texel across.
+  if (whole[1] == step[1] && step[1] != 0 && magnitude(step[0]) * float(count) < 0x1p-12f) {
+    return true;
+  }
+  if (count > 64) return false;
+  const float across = magnitude(step[0]);
+  if (whole_texels) {
+    const Float4 from_edge = origin - splat<Float4>(0.5f);
+    const bool one_texel_each =
+        nearest || (sign_bits(to_float(truncate(from_edge)) == from_edge) & 1);
+    if (step[1] != 0 || (across >= 2 && one_texel_each)) return true;
+    if (texels) return false;
+  }
+  if (!texels && !nearest && step[1] == 0) return count <= 56 && across != 1 && step[0] != 2;
+  const double bytes = bytes_apart(step, image->row_pitch);
   if constexpr (nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
     return (texels && (count + 3) / 4 == 7) ||
