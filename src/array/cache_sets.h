@@ -40,20 +40,29 @@ inline double bytes_between_sets(Float4 step, size_t row_pitch) {
   return bytes_apart(with_lane<1>(step, y), row_pitch);
 }
 
+// The AMD family of this core (see `amd_family`), asked once. Threads that ask at the same time
+// store the same answer.
+inline unsigned core_family() {
+  static unsigned known = ~0u;  // not asked yet
+  unsigned family = __atomic_load_n(&known, __ATOMIC_RELAXED);
+  if (family == ~0u) {
+    family = amd_family();
+    __atomic_store_n(&known, family, __ATOMIC_RELAXED);
+  }
+  return family;
+}
+
 // Whether a walk down a column in one cache set makes each group's loads wait for the group four
 // back rather than two (see `pace_column`). Paced by three or four, such walks took 1.4 to 1.7
 // times as long on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight
-// were slower again. Later AMD families pace by four as well, untimed. The core is asked once;
-// threads that ask at the same time store the same answer.
-inline bool paces_one_set_columns_deeply() {
-  static unsigned known = 0;  // 1 for no, 2 for yes
-  unsigned answer = __atomic_load_n(&known, __ATOMIC_RELAXED);
-  if (answer == 0) {
-    answer = amd_family() >= 25 ? 2 : 1;
-    __atomic_store_n(&known, answer, __ATOMIC_RELAXED);
-  }
-  return answer == 2;
-}
+// were slower again. On a Zen 5 core four took as long as no pacing at all, and two or six 1.27 to
+// 1.34 times as long, over transposes and walks down by two rows on pitches of 4096 and 8192.
+inline bool paces_one_set_columns_deeply() { return core_family() >= 25; }
+
+// Whether a walk down a column of one texel an element, whose rows take turns between two cache
+// sets, is paced (see `pace_column`). On a Zen 5 core, whose level 1 cache holds twelve lines a
+// set rather than eight, pacing made transposes on a pitch of 2048 1.15 to 1.4 times as slow.
+inline bool paces_two_set_columns() { return core_family() < 26; }
 
 }  // namespace
 }  // namespace pelmo

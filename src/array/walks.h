@@ -149,8 +149,9 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
 }
 
 // How far a walk down a column paces its loads (see `sweep`): where it keeps to one cache set, by
-// two or four groups as the core wants, or to two with a texel an element. With two texels an
-// element on two sets, pacing made the wide build slower.
+// two or four groups as the core wants, and where it keeps to two with a texel an element, by
+// three if the core wants it paced. With two texels an element on two sets, pacing made the wide
+// build slower.
 // `run(std::integral_constant<size_t, N>{})` runs the walk paced by N.
 template <class Run>
 void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run) {
@@ -159,7 +160,7 @@ void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run
     return paces_one_set_columns_deeply() ? run(std::integral_constant<size_t, 4>{})
                                           : run(std::integral_constant<size_t, 2>{});
   }
-  if (one_texel && in_one_cache_set(2 * double(stride), 4)) {
+  if (one_texel && in_one_cache_set(2 * double(stride), 4) && paces_two_set_columns()) {
     return run(std::integral_constant<size_t, 3>{});
   }
   run(std::integral_constant<size_t, 0>{});
