@@ -55,8 +55,8 @@ inline unsigned core_family() {
 // Whether a walk down a column in one cache set makes each group's loads wait for the group four
 // back rather than two (see `pace_column`). Paced by three or four, such walks took 1.4 to 1.7
 // times as long on a Zen 2 core, and 0.76 to 0.93 of the time on a Zen 3 core, where six or eight
-// were slower again. On a Zen 5 core four took as long as no pacing at all, and two or six 1.27 to
-// 1.34 times as long, over transposes and walks down by two rows on pitches of 4096 and 8192.
+// were slower again. On a Zen 5 core four took as long as no pacing at all, and two or six 1.26 to
+// 1.33 times as long, over transposes and walks down by two rows on pitches of 4096 and 8192.
 inline bool paces_one_set_columns_deeply() { return core_family() >= 25; }
 
 // Whether a walk down a column of one texel an element, whose rows take turns between two cache
