@@ -61,10 +61,8 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line,
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
     if (weights == RowWeights::of_the_origin) {
-      if constexpr (long_runs_apart<layout>) {
-        if (inside.end - inside.first >= long_run) {
-          return blend_rows_apart<Kernel, clamp_none>(out, inside, run, rows);
-        }
+      if (runs_apart<layout>(inside)) {
+        return blend_rows_apart<Kernel, clamp_none>(out, inside, run, rows);
       }
       return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
     }

@@ -76,6 +76,12 @@ constexpr bool long_runs_apart = groups_handed_on > 0 && layout == Layout::trans
 
 constexpr size_t long_run = 32;
 
+// Whether a run over `range` goes out of line.
+template <Layout layout>
+bool runs_apart(GroupRange range) {
+  return long_runs_apart<layout> && range.end - range.first >= long_run;
+}
+
 // `blend_rows`, out of line: one copy for each kernel, mode and layout. Its arguments come by
 // reference and are copied here (see `walk_interior_apart`).
 template <class Kernel, AddressMode mode, Layout layout>

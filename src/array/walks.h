@@ -96,11 +96,9 @@ size_t walk_row_interior(const ImageDescriptor& image, const AxisWalk& x, const 
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const auto run_kernel = [&]<class Kernel>(Kernel, GroupRange range) {
     const RowPair rows = rows_at<mode>(image, x, y, range.first);
-    if constexpr (long_runs_apart<layout> && mode == clamp) {
-      if (range.end - range.first >= long_run) {
-        blend_rows_apart<Kernel, mode>(out, range, run, rows);
-        return range.end;
-      }
+    if (mode == clamp && runs_apart<layout>(range)) {
+      blend_rows_apart<Kernel, mode>(out, range, run, rows);
+      return range.end;
     }
     blend_rows<Kernel, mode>(out, range, run, rows);
     return range.end;
@@ -218,10 +216,8 @@ template <Layout layout>
 template <Layout layout>
 void walk_diagonal_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                             const Destination<layout>& out, GroupRange inside) {
-  if constexpr (long_runs_apart<layout>) {
-    if (x.step != 0 && inside.end - inside.first >= long_run) {
-      return walk_interior_apart(image, x, y, out, inside);
-    }
+  if (x.step != 0 && runs_apart<layout>(inside)) {
+    return walk_interior_apart(image, x, y, out, inside);
   }
   walk_interior(image, x, y, out, inside);
 }
