@@ -219,7 +219,7 @@ TEST_P(Array, WholeStepsMatchTheReference) {
         if (seed % 2) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
         for (int call = 0; call < 200; ++call) {
           const std::size_t s = samplers[call % samplers.size()];
-          const float whole = random.pick({1.0f, -1.0f, 2.0f, -2.0f});
+          const float whole = random.pick({1.0f, -1.0f, 2.0f, -2.0f, 3.0f, -3.0f});
           const std::array<float, 2> step = random.pick<std::array<float, 2>>(
               {{whole, 0}, {whole, 0}, {0, whole}, {whole, 1}, {1, whole}, {6e-17f, whole}});
           Line line = {random.pick({0, random.between(-40, 40), random.between(-70000, 70000)}),

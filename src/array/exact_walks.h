@@ -1,13 +1,15 @@
 // Reads along a line whose texel indices are those of a walk (see `walked_axis`): it stays on a
 // column or row, or moves by whole texels, and its coordinates round too little to cross a texel
 // edge. Between the edges of the image a kernel steps a pointer from element to element, and the
-// groups at the edges go to the four-wide read. A linear kernel here blends with each element's own
-// weights and scales the texels first, as the four-wide read's gather does.
+// other groups get the four-wide read's values (see `read_around_interior`). A linear kernel here
+// blends with each element's own weights and scales the texels first, as the four-wide read's
+// gather does.
 #pragma once
 
 #include <type_traits>
 
 #include "array/axis_walk.h"
+#include "array/exact_rows.h"
 #include "array/line.h"
 #include "array/row_kernels.h"
 #include "array/walks.h"
@@ -16,32 +18,43 @@
 namespace pelmo {
 namespace {
 
-// A linear read of a line that crosses rows. Whether it took the line; if not, it stored nothing.
+// The interior run of a linear walk, with each element's own weights.
+template <Layout layout>
+void walk_exact_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
+                         const Destination<layout>& out, GroupRange inside) {
+  if (x.reach == 0 && y.reach == 0) {
+    // Every element lies on a texel centre and takes that texel alone, as in a nearest walk.
+    return walk_diagonal_interior(image, x, y, out, inside);
+  }
+  const RunState run =
+      run_state(image, texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step)), 0);
+  const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
+  const auto run_kernel = [&]<class Kernel>(Kernel) {
+    if (y.step == 0) {
+      return sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);
+    }
+    const auto paced = [&](auto paced_by) {
+      sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
+    };
+    if (x.step == 0) return pace_column(x, y, run.stride, paced);
+    paced(std::integral_constant<size_t, 0>{});
+  };
+  x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
+}
+
+// A linear read: a row kernel takes the rows that it can, and the walk the rest. Whether it took
+// the line; if not, it stored nothing. The row kernels take every row by two texels whose pairs lie
+// end to end, which the four-wide read scales after the x blend, and the walk does not.
 template <SamplerIndex sampler, Layout layout>
 bool read_exact_walk(const ImageDescriptor& image, const Line& line,
                      const Destination<layout>& out) {
   AxisWalk x, y;
   GroupRange inside;
-  if (!walked_line<sampler>(image, line, x, y, inside) || y.step == 0) return false;
-
-  read_four_wide<sampler>(image, line, out, {0, inside.first});
-  if (x.reach == 0 && y.reach == 0) {
-    // Every element lies on a texel centre and takes that texel alone, as in a nearest walk.
-    walk_diagonal_interior(image, x, y, out, inside);
-  } else {
-    const RunState run =
-        run_state(image, texel_offset(image, ptrdiff_t(x.step), ptrdiff_t(y.step)), 0);
-    const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-    const auto run_kernel = [&]<class Kernel>(Kernel) {
-      const auto paced = [&](auto paced_by) {
-        sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
-      };
-      if (x.step == 0) return pace_column(x, y, run.stride, paced);
-      paced(std::integral_constant<size_t, 0>{});
-    };
-    x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
-  }
-  read_four_wide<sampler>(image, line, out, {inside.end, x.groups});
+  const StepRounding rounding = walked_line<sampler>(image, line, x, y, inside);
+  if (rounding == StepRounding::crosses_edges) return false;
+  if (read_exact_row<sampler>(image, line, out, x, y, inside, rounding)) return true;
+  read_around_interior<sampler>(image, line, x, y, out, inside,
+                                [&] { walk_exact_interior(image, x, y, out, inside); });
   return true;
 }
 
@@ -53,16 +66,16 @@ bool read_nearest_walk(const ImageDescriptor& image, const Line& line,
                        const Destination<layout>& out) {
   AxisWalk x, y;
   GroupRange inside;
-  if (!walked_line<sampler>(image, line, x, y, inside)) return false;
+  if (walked_line<sampler>(image, line, x, y, inside) == StepRounding::crosses_edges) return false;
 
-  read_four_wide<sampler>(image, line, out, {0, inside.first});
-  if (x.step == 1 && y.step == 0) {
-    const Byte* row = rows_at<clamp_none>(image, x, y, inside.first).first;
-    copy_row(out, inside, run_state(image, 1, 0), row);
-  } else {
-    walk_diagonal_interior(image, x, y, out, inside);
-  }
-  read_four_wide<sampler>(image, line, out, {inside.end, x.groups});
+  read_around_interior<sampler>(image, line, x, y, out, inside, [&] {
+    if (x.step == 1 && y.step == 0) {
+      const Byte* row = rows_at<clamp_none>(image, x, y, inside.first).first;
+      copy_row(out, inside, run_state(image, 1, 0), row);
+    } else {
+      walk_diagonal_interior(image, x, y, out, inside);
+    }
+  });
   return true;
 }
 

@@ -1,7 +1,6 @@
 // Any number of pixels along a line: which samplers have paths of their own.
 #pragma once
 
-#include "array/exact_rows.h"
 #include "array/exact_walks.h"
 #include "array/group_loop.h"
 #include "array/integer_step_runs.h"
@@ -30,7 +29,6 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   } else {
     constexpr bool walks_apply = mode != clamp_repeat && mode != clamp_mirrored_repeat;
     if constexpr (walks_apply && linear) {
-      if (read_exact_row<sampler>(*image, line, out)) return 0;
       if (read_exact_walk<sampler>(*image, line, out)) return 0;
     } else if constexpr (walks_apply) {
       if (read_nearest_walk<sampler>(*image, line, out)) return 0;
