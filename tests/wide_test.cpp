@@ -72,10 +72,12 @@ TEST_P(Wide, TheLastTexelHasNoNeighbourInAnyRoundingMode) {
 }
 
 // On a texel centre the weight is 0.0, or −0.0 when rounding downward, and the pair is one texel.
-// Blending a zero texel with a brighter neighbour instead would give −0.0 there.
+// Blending a zero texel with a brighter neighbour instead would give −0.0 there. Four centres along
+// a row of zeros take the row's own fast path.
 TEST_P(Wide, ATexelCentreReadsOneTexelInAnyRoundingMode) {
   const FencedImage image({2, 2, 2}, {0, 255, 255, 255, 255, 255, 255, 255});
-  const Quad centre = four_times(0.5f);
+  const FencedImage row({5, 2}, {0, 0, 0, 0, 255, 255, 255, 255, 255, 255});
+  const Quad centre = four_times(0.5f), along_the_row = {0.5f, 1.5f, 2.5f, 3.5f};
   for (const Rounding& rounding : rounding_modes) {
     const RoundingIn in_mode(rounding);
     for (const std::size_t s : {linear | none, linear | border, linear | edge}) {
@@ -86,6 +88,8 @@ TEST_P(Wide, ATexelCentreReadsOneTexelInAnyRoundingMode) {
         EXPECT_EQ(bits(read4_2d(layout, s, image, centre, centre)), std::vector(4, 0u))
             << rounding.name;
         EXPECT_EQ(bits(read4_3d(layout, s, image, centre, centre, centre)), std::vector(4, 0u))
+            << rounding.name;
+        EXPECT_EQ(bits(read4_2d(layout, s, row, along_the_row, centre)), std::vector(4, 0u))
             << rounding.name;
       }
     }

@@ -90,7 +90,10 @@ Float4 read4_2d_by_pairs(const ImageDescriptor& image, Float4 x_coords, Float4 y
 }
 
 // Interior points take a shortcut to the same values, unless they may be a paired run. The row
-// fast path takes only points off the centres, whose pairs are two texels.
+// fast path takes points that lie all off the centres or all on them along each axis, so that its
+// pairs are two texels in every lane or one texel twice. Lines along a row by one texel from a
+// centre, of 1 to 4 elements in normalized coordinates, took 1.25 to 1.3 times as long as from
+// 0.01 texel away when only points off the centres took it.
 template <SamplerIndex sampler>
 Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_coords) {
   const InteriorAxis x = interior_axis<sampler, 0>(image, x_coords);
@@ -100,9 +103,11 @@ Float4 read4_bilinear(const ImageDescriptor& image, Float4 x_coords, Float4 y_co
     const auto in_one_row_apart_by = [&](Int4 columns) {
       return all(same_as_lane_0(y.first)) && all(same_as_lane_0(x.first - columns));
     };
-    if (in_one_row_apart_by(ramp) && all(x.off_centre & y.off_centre)) {
-      return run_of_four_load(image, {x.first, x.first + 1, x.weight},
-                              {y.first, y.first + 1, y.weight});
+    const auto alike = [](Mask4 off_centre) { return all(off_centre) || !any(off_centre); };
+    if (in_one_row_apart_by(ramp) && alike(x.off_centre) && alike(y.off_centre)) {
+      // A mask is -1 where it holds, so the second texel is the next one off the centres.
+      return run_of_four_load(image, {x.first, x.first - x.off_centre, x.weight},
+                              {y.first, y.first - y.off_centre, y.weight});
     }
     if (!in_one_row_apart_by(ramp + ramp)) {
       return interior_gather(image, texel_addresses(image, x.first, y.first), x.weight, y.weight);
