@@ -28,12 +28,7 @@ template <SamplerIndex sampler, Layout layout>
 bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destination<layout>& out,
                     const AxisWalk& x, const AxisWalk& y, GroupRange inside,
                     StepRounding rounding) {
-  // Backward pairs of texels end to end are not a paired run: the four-wide read scales them first.
-  const bool kernel_scales_alike = x.step != -2 || x.reach == 0;
-  if (y.step != 0 || !(x.step == 1 || x.step == -1 || x.step == 2 || x.step == -2) ||
-      !kernel_scales_alike) {
-    return false;
-  }
+  if (y.step != 0 || !(x.step == 1 || x.step == -1 || x.step == 2 || x.step == -2)) return false;
 
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
@@ -50,7 +45,9 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destin
     if (x.step == 2) {
       x.reach ? run_kernel(SplitStepTwoKernel<1>{}) : run_kernel(AlignedStepTwoKernel<1>{});
     } else if (x.step == -2) {
-      run_kernel(AlignedStepTwoKernel<-1>{});
+      // Backward pairs of texels end to end are not a paired run: the four-wide read scales them
+      // first.
+      x.reach ? run_kernel(SplitStepTwoKernel<-1, true>{}) : run_kernel(AlignedStepTwoKernel<-1>{});
     } else if (x.step == 1) {
       x.reach ? run_kernel(SlidingWindowKernel<1>{}) : run_kernel(AlignedUnitStepKernel<1>{});
     } else {

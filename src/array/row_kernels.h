@@ -149,8 +149,10 @@ struct ScaledStridedPairKernel {
 template <int direction>
 using AlignedStepTwoKernel = StridedByteKernel<ptrdiff_t{2} * direction>;
 
-// Step ±2 between texel centres: the four pairs of a group lie end to end.
-template <int direction>
+// Step ±2 between texel centres: the four pairs of a group lie end to end. The texels are scaled
+// after the blend, as the four-wide read does for such pairs going right, or before it, as it does
+// going left.
+template <int direction, bool scales_first = false>
 struct SplitStepTwoKernel {
   template <class F>
   static F values(const Byte* at, const RunState& run) {
@@ -158,8 +160,9 @@ struct SplitStepTwoKernel {
       return direction > 0 ? load_eight_as_words(at + 8 * g)
                            : shuffle<3, 2, 1, 0>(load_eight_as_words(at - 8 * g - 6));
     });
-    return raw_x_blend(split_words<F>(words, in_each_group<F>(run.word_mask)),
-                       leading<F>(run.x_weight), in_each_group<F>(run.unorm_scale));
+    const TexelPairs<F> pairs = split_words<F>(words, in_each_group<F>(run.word_mask));
+    const F weight = leading<F>(run.x_weight), scale = in_each_group<F>(run.unorm_scale);
+    return scales_first ? scaled_blend(pairs, weight, scale) : raw_x_blend(pairs, weight, scale);
   }
 };
 
