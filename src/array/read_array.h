@@ -12,11 +12,12 @@ namespace pelmo {
 namespace {
 
 // In normalized coordinates every path gives what the four-wide read gives, so a line of one or two
-// groups whose element numbers floats hold goes to that read at once, with no test for a walk.
-// Lines of 1 to 4 elements then took 0.77 to 0.78 of the time of the same lines in texels,
-// against 1.20 to 1.21 tested, and lines of 8 elements 0.95 to 0.97 against 1.15 to 1.16; three
-// groups gained little (1.14 against 1.15; geometric means over a catalogue of lines on a Zen 5
-// core).
+// groups whose element numbers floats hold goes to that read at once, with no test for a walk, in
+// every address mode and filter. Lines of 1 to 4 elements then took 0.77 to 0.78 of the time of the
+// same lines in texels, against 1.20 to 1.21 tested, and lines of 8 elements 0.95 to 0.97 against
+// 1.15 to 1.16; three groups gained little (1.14 against 1.15; geometric means over a catalogue of
+// lines on a Zen 5 core). Nearest reads clamped to the border, which had tested for a copy and a
+// walk first, went from 1.17 times their texel twins (up to 2.05) to 0.55 (at most 0.83).
 constexpr size_t short_line_groups = 2;
 
 // `image` comes by pointer because a call for no elements may pass any pointer at all.
@@ -28,6 +29,11 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   line.origin = shuffle<0, 1, 0, 1>(line.origin);
   line.step = shuffle<0, 1, 0, 1>(line.step);
 
+  if (sampler.normalized_coords && line.group_count() <= short_line_groups && numbers_exact(line)) {
+    read_four_wide<sampler>(*image, line, out, {0, line.group_count()});
+    return 0;
+  }
+
   constexpr AddressMode mode = sampler.address_mode;
   constexpr bool linear = sampler.filter_mode == FilterMode::linear;
   if constexpr (!linear && mode == clamp) {
@@ -35,11 +41,6 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   } else if constexpr (linear && !sampler.normalized_coords && mode != clamp_none) {
     integer_step_run<sampler>(*image, line, out);
   } else {
-    if (sampler.normalized_coords && line.group_count() <= short_line_groups &&
-        numbers_exact(line)) {
-      read_four_wide<sampler>(*image, line, out, {0, line.group_count()});
-      return 0;
-    }
     constexpr bool walks_apply = mode != clamp_repeat && mode != clamp_mirrored_repeat;
     if constexpr (walks_apply && linear) {
       if (read_exact_walk<sampler>(*image, line, out)) return 0;

@@ -17,11 +17,18 @@
 namespace pelmo {
 namespace {
 
+// The four-wide read of group `g`: what every path of an exact walk gives, to the last bit.
+template <SamplerIndex sampler>
+Float4 read_four_wide_group(const ImageDescriptor& image, const Line& line, size_t g) {
+  const Group group = line.points(element_numbers(image, line, g));
+  return read_end_group<sampler>(image, group.x, group.y);
+}
+
 template <SamplerIndex sampler, Layout layout>
 void read_four_wide(const ImageDescriptor& image, const Line& line, const Destination<layout>& out,
                     GroupRange range) {
   for (size_t g = range.first; g < range.end; ++g) {
-    out.store(g, end_group_reader<sampler>(image)(line.points(element_numbers(image, line, g))));
+    out.store(g, read_four_wide_group<sampler>(image, line, g));
   }
 }
 

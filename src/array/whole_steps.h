@@ -215,9 +215,7 @@ void read_around_interior(const ImageDescriptor& image, const Line& line, const 
   const auto fill_beyond = [&](GroupRange range) {
     if (range.first >= range.end) return;
     if (mode == clamp) return zero_fill(out, range);
-    const Float4 value =
-        end_group_reader<sampler>(image)(line.points(element_numbers(image, line, range.first)));
-    fill(out, range, value);
+    fill(out, range, read_four_wide_group<sampler>(image, line, range.first));
   };
   fill_beyond({0, leading});
   read_four_wide<sampler>(image, line, out, {leading, inside.first});
