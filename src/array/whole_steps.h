@@ -9,6 +9,7 @@
 #include "array/line.h"
 #include "array/walks.h"
 #include "frame/addressing.h"
+#include "simd/rounding.h"
 #include "simd/vector.h"
 
 namespace pelmo {
@@ -53,24 +54,17 @@ StepRounding whole_step_rounding(const Line& texels, double edge) {
     return StepRounding::none;
   }
   // Each coordinate takes at most two roundings, each less than an ulp of the largest magnitude;
-  // so does the origin's. The fraction stays clear of both ends by more. No call to the C library
-  // takes the floor.
-  const double from_edge = origin - edge, whole = double(int64_t(from_edge));
-  const double fraction = from_edge - (whole > from_edge ? whole - 1 : whole);
+  // so does the origin's. The fraction stays clear of both ends by more.
+  const double from_edge = origin - edge, fraction = from_edge - floor(from_edge);
   const double margin = (largest + 1) * 0x1p-21;
   return margin < fraction && fraction < 1 - margin ? StepRounding::within_texels
                                                     : StepRounding::crosses_edges;
 }
 
-inline int64_t floor_of(double v) {  // |v| < 2^62, with no call to the C library
-  const double whole = double(int64_t(v));
-  return int64_t(whole > v ? whole - 1 : whole);
-}
-
 // How far `from_edge` lies beyond the whole number at or before it, if a float holds that exactly;
 // NaN if not.
 inline float exact_fraction(double from_edge) {
-  const double fraction = from_edge - double(floor_of(from_edge));
+  const double fraction = from_edge - floor(from_edge);
   return double(float(fraction)) == fraction ? float(fraction) : __builtin_nanf("");
 }
 
@@ -85,7 +79,7 @@ StepRounding walked_axis(const ImageDescriptor& image, const Line& line, const L
                          AxisWalk& walk) {
   constexpr bool linear = sampler.filter_mode == FilterMode::linear;
   const auto walk_from = [&](double from_edge, int64_t step, StepRounding rounding) {
-    const int64_t first = floor_of(from_edge);
+    const int64_t first = int64_t(floor(from_edge));
     const float weight = exact_fraction(from_edge);
     if (linear && weight != weight) return StepRounding::crosses_edges;
     walk = {.start = first + step * line.start,
