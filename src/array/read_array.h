@@ -11,14 +11,16 @@
 namespace pelmo {
 namespace {
 
-// In normalized coordinates every path gives what the four-wide read gives, so a line of one or two
-// groups whose element numbers floats hold goes to that read at once, with no test for a walk, in
-// every address mode and filter. Lines of 1 to 4 elements then took 0.77 to 0.78 of the time of the
-// same lines in texels, against 1.20 to 1.21 tested, and lines of 8 elements 0.95 to 0.97 against
-// 1.15 to 1.16; three groups gained little (1.14 against 1.15; geometric means over a catalogue of
-// lines on a Zen 5 core). Nearest reads clamped to the border, which had tested for a copy and a
-// walk first, went from 1.17 times their texel twins (up to 2.05) to 0.55 (at most 0.83).
-constexpr size_t short_line_groups = 2;
+// In normalized coordinates every path gives what the four-wide read gives, so a line of a few
+// groups whose element numbers floats hold goes to that read at once, with no test for a walk.
+// Lines of 1 to 4 elements then took 0.77 to 0.78 of the time of the same lines in texels, against
+// 1.20 to 1.21 tested, and lines of 8 elements 0.95 to 0.97 against 1.15 to 1.16 (geometric means
+// over a catalogue of lines on a Zen 5 core). Nearest lines clamped to the border, which had tested
+// for a copy and a walk first, went from 1.17 times their texel twins (up to 2.05) to 0.55 (at most
+// 0.83). A third group took 1.05 times as long linear, and nearest 0.83 of its time clamped to the
+// border and 0.91 clamped to the edge; a fourth gained less, and some lines it slowed by 1.17.
+template <SamplerIndex sampler>
+constexpr size_t short_line_groups = sampler.filter_mode == FilterMode::nearest ? 3 : 2;
 
 // `image` comes by pointer because a call for no elements may pass any pointer at all.
 template <SamplerIndex sampler, Layout layout>
@@ -29,7 +31,8 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   line.origin = shuffle<0, 1, 0, 1>(line.origin);
   line.step = shuffle<0, 1, 0, 1>(line.step);
 
-  if (sampler.normalized_coords && line.group_count() <= short_line_groups && numbers_exact(line)) {
+  if (sampler.normalized_coords && line.group_count() <= short_line_groups<sampler> &&
+      numbers_exact(line)) {
     read_four_wide<sampler>(*image, line, out, {0, line.group_count()});
     return 0;
   }
