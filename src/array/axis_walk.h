@@ -37,19 +37,7 @@ struct AxisWalk {
     const int64_t to_go = depth - (step < 0 ? extent - 1 - (start + reach) : start);
     if (to_go <= 0) return 0;
     if (to_go > 4 * speed() * int64_t(groups - 1)) return groups;
-    return per_group(uint32_t(to_go - 1)) + 1;  // `fits_32_bits` bounds both
-  }
-
-  // n / (4 × speed). Most walks move by one to four texels, and a division by a constant is a
-  // multiplication; a walk tests four or more such counts before it reads a texel.
-  uint32_t per_group(uint32_t n) const {
-    switch (speed()) {
-      case 1: return n / 4;
-      case 2: return n / 8;
-      case 3: return n / 12;
-      case 4: return n / 16;
-      default: return n / uint32_t(4 * speed());
-    }
+    return uint32_t(to_go - 1) / uint32_t(4 * speed()) + 1;  // `fits_32_bits` bounds both
   }
 };
 
