@@ -1,4 +1,4 @@
-// Reads along a line whose texel indices are those of a walk (see `walked_axis`): it stays on a
+// Reads along a line whose texel indices are those of a walk (see `walked_line`): it stays on a
 // column or row, or moves by whole texels, and its coordinates round too little to cross a texel
 // edge. Between the edges of the image a kernel steps a pointer from element to element, and the
 // other groups get the four-wide read's values (see `read_around_interior`). A linear kernel here

@@ -33,110 +33,97 @@ bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
 
 enum class StepRounding { crosses_edges, none, within_texels };
 
-// How the coordinates along `axis` of a line in texels round, with a whole step. The index changes
-// where the coordinate less `edge` is a whole number: 0.5 for the linear filter, 0 for nearest.
-// Within texels, each coordinate rounds, but by too little to cross a whole number or land on one.
-template <int axis>
-StepRounding whole_step_rounding(const Line& texels, double edge) {
-  const double origin = texels.origin[axis], step = texels.step[axis];
-  const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
-  const double start = origin + step * double(first), end = origin + step * double(last);
-  const double largest = max(magnitude(origin), max(magnitude(start), magnitude(end)));
-  if (!(largest < 0x1p22)) return StepRounding::crosses_edges;  // NaN too
-
-  // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
-  // and the magnitudes stay below 2^26.
-  if (!(origin == 0 || magnitude(origin) >= 0x1p-4)) return StepRounding::crosses_edges;
-
-  const auto exact = [](double v) { return double(float(v)) == v; };
-  if (exact(start) && exact(end) && exact(start - edge) && exact(end - edge) &&
-      exact(origin - edge)) {
-    return StepRounding::none;
-  }
-  // Each coordinate takes at most two roundings, each less than an ulp of the largest magnitude;
-  // so does the origin's. The fraction stays clear of both ends by more.
-  const double from_edge = origin - edge, fraction = from_edge - floor(from_edge);
-  const double margin = (largest + 1) * 0x1p-21;
-  return margin < fraction && fraction < 1 - margin ? StepRounding::within_texels
-                                                    : StepRounding::crosses_edges;
-}
-
-// How far `from_edge` lies beyond the whole number at or before it, if a float holds that exactly;
-// NaN if not.
-inline float exact_fraction(double from_edge) {
-  const double fraction = from_edge - floor(from_edge);
-  return double(float(fraction)) == fraction ? float(fraction) : __builtin_nanf("");
-}
-
-// The walk along `axis` of a line in texels, if the line makes one there: its coordinate stays
-// where it is, or moves by a whole number of texels without rounding past a texel edge. How the
-// coordinates round, or `crosses_edges` if the line makes no walk. A coordinate that stays where it
-// is does not round. The walk's weight is the origin's, exact, from which `OwnWeights` finds each
-// element's own. A float may not hold it where the origin lies within half a texel of 0, and a
-// linear line then makes no walk.
+// Where a coordinate that moves less than a texel along the whole line stays, as the reads compute
+// it: the same at both ends, and so everywhere between. False if it is not the same.
 template <SamplerIndex sampler, int axis>
-StepRounding walked_axis(const ImageDescriptor& image, const Line& line, const Line& texels,
-                         AxisWalk& walk) {
-  constexpr bool linear = sampler.filter_mode == FilterMode::linear;
-  const auto walk_from = [&](double from_edge, int64_t step, StepRounding rounding) {
-    const int64_t first = int64_t(floor(from_edge));
-    const float weight = exact_fraction(from_edge);
-    if (linear && weight != weight) return StepRounding::crosses_edges;
-    walk = {.start = first + step * line.start,
-            .step = step,
-            .reach = linear && from_edge != double(first),
-            .extent = image.max_index[axis] + 1,
-            .weight = weight,
-            .groups = line.group_count()};
-    return rounding;
+bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texels, float& at) {
+  const size_t last = 4 * line.group_count() - 1;
+  if (!(magnitude(texels.step[axis]) * float(last) < 1)) return false;
+  const Float4 size = broadcast<axis>(image.size);
+  const auto coord = [&](size_t element) {
+    return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
   };
-
-  const float step = texels.step[axis];
-  const bool whole_step = magnitude(step) <= 4 && step == float(int32_t(step)) && step != 0;
-  if (!whole_step) {
-    // A coordinate that is the same at both ends is the same everywhere between. It can be only
-    // where the whole line moves less than a texel. With no step, it is the origin's.
-    float still = texels.origin[axis];
-    if (step != 0) {
-      const size_t last = 4 * line.group_count() - 1;
-      if (!(magnitude(step) * float(last) < 1)) return StepRounding::crosses_edges;
-      const Float4 size = broadcast<axis>(image.size);
-      const auto coord = [&](size_t element) {
-        return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
-      };
-      still = coord(0);
-      if (still != coord(last)) return StepRounding::crosses_edges;
-    }
-    if (!(magnitude(still) < 0x1p22f)) return StepRounding::crosses_edges;  // NaN too
-    return walk_from(double(still) - (linear ? 0.5 : 0), 0, StepRounding::none);
-  }
-
-  const double edge = linear ? 0.5 : 0;
-  const StepRounding rounding = whole_step_rounding<axis>(texels, edge);
-  if (rounding == StepRounding::crosses_edges) return rounding;
-  return walk_from(double(texels.origin[axis]) - edge, int64_t(step), rounding);
+  at = coord(0);
+  return at == coord(last);
 }
 
 // The walks along both axes of a line, if it makes them, and the groups that lie wholly inside the
 // image. How its coordinates round: `none` only if they round on neither axis, and `crosses_edges`
 // where the line makes no walk or no group lies inside.
+//
+// On each axis, x in lane 0 and y in lane 1, the coordinate either stays where it is, and so does
+// not round, or moves by a whole number of texels without rounding past a texel edge. The index
+// changes where the coordinate less `edge` is a whole number: 0.5 for the linear filter, 0 for
+// nearest. The walk's weight is the origin's, exact, from which `OwnWeights` finds each element's
+// own. A float may not hold it where the origin lies within half a texel of 0, and a linear line
+// then makes no walk. Both axes go through the tests at once: one after the other, normalized
+// diagonals by whole texels took 1.05 times as long (Zen 5).
 template <SamplerIndex sampler>
 StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y,
                          GroupRange& inside) {
+  constexpr bool linear = sampler.filter_mode == FilterMode::linear;
   Line texels;
   if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) {
     return StepRounding::crosses_edges;
   }
-  const StepRounding along_x = walked_axis<sampler, 0>(image, line, texels, x);
-  if (along_x == StepRounding::crosses_edges) return along_x;
-  const StepRounding along_y = walked_axis<sampler, 1>(image, line, texels, y);
-  if (along_y == StepRounding::crosses_edges) return along_y;
+  const Float4 step = texels.step;
+  const Mask4 whole = (abs(step) <= 4.0f) & (to_float(truncate(step)) == step) & (step != 0.0f);
+  Float4 origin = texels.origin;
+  const int moving_less = sign_bits(~whole & (step != 0.0f));
+  if (moving_less & 1) {
+    float at;
+    if (!stays_put<sampler, 0>(image, line, texels, at)) return StepRounding::crosses_edges;
+    origin = with_lane<0>(origin, at);
+  }
+  if (moving_less & 2) {
+    float at;
+    if (!stays_put<sampler, 1>(image, line, texels, at)) return StepRounding::crosses_edges;
+    origin = with_lane<1>(origin, at);
+  }
+
+  // From here on a test gives a bit for each axis, x in bit 0 and y in bit 1.
+  const Double2 o = to_double(origin), s = to_double(keep_where(whole, step));
+  const int stays = sign_bits(s == 0.0);
+  const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
+  const Double2 start = o + s * double(first), end = o + s * double(last);
+  const Double2 largest = max(abs(o), max(abs(start), abs(end)));
+  // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
+  // and the magnitudes stay below 2^26. NaN fails the first test.
+  const int in_range =
+      sign_bits(largest < 0x1p22) & (stays | sign_bits((o == 0.0) | (abs(o) >= 0x1p-4)));
+
+  const auto exact = [](Double2 v) { return to_double(to_float(v)) == v; };
+  const double edge = linear ? 0.5 : 0;
+  const Double2 from_edge = o - edge;
+  const int none = stays | sign_bits(exact(start) & exact(end) & exact(start - edge) &
+                                     exact(end - edge) & exact(from_edge));
+  // Each coordinate takes at most two roundings, each less than an ulp of the largest magnitude;
+  // so does the origin's. The fraction stays clear of both ends by more.
+  const Double2 below = floor(from_edge), fraction = from_edge - below;
+  const Double2 margin = (largest + 1) * 0x1p-21;
+  const int within = sign_bits((margin < fraction) & (fraction < 1.0 - margin));
+  const Mask2 weighed = exact(fraction);
+  const int walkable = in_range & (none | within) & (linear ? sign_bits(weighed) : 3);
+  if (walkable != 3) return StepRounding::crosses_edges;
+
+  const Float4 weight =
+      select(narrow(weighed), to_float(fraction), splat<Float4>(__builtin_nanf("")));
+  const Int4 steps = truncate(keep_where(whole, step));
+  const auto walk = [&](int axis) {
+    const int64_t index = int64_t(below[axis]), by = steps[axis];
+    return AxisWalk{.start = index + by * line.start,
+                    .step = by,
+                    .reach = linear && from_edge[axis] != below[axis],
+                    .extent = image.max_index[axis] + 1,
+                    .weight = weight[axis],
+                    .groups = line.group_count()};
+  };
+  x = walk(0);
+  y = walk(1);
   inside = {max(x.first_element_before(), y.first_element_before()),
             min(x.last_element_not_beyond(), y.last_element_not_beyond())};
   if (inside.first >= inside.end) return StepRounding::crosses_edges;
-  return along_x == StepRounding::none && along_y == StepRounding::none
-             ? StepRounding::none
-             : StepRounding::within_texels;
+  return none == 3 ? StepRounding::none : StepRounding::within_texels;
 }
 
 // Each element's own weight along a walk, as the four-wide read finds it, for one group or two at a

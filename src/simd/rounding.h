@@ -28,25 +28,23 @@ inline Float4 emulated_rint(Float4 x) { return guarded_rint(x, splat<Float4>(all
 // equal numbers is −0.0 rather than 0.0.
 inline bool rounds_down() { return (_mm_getcsr() & _MM_ROUND_MASK) == _MM_ROUND_DOWN; }
 
-// Rounds down a double of magnitude below 2^62, with no call to the C library.
-inline double emulated_floor(double v) {
-  const double whole = double(int64_t(v));
-  return whole > v ? whole - 1 : whole;
+// Rounds down a double of magnitude below 2^31; others come back as a number that is wrong, but
+// with no fault.
+inline Double2 emulated_floor(Double2 v) {
+  const Double2 toward_zero = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+  return toward_zero - keep_where(v < toward_zero, splat<Double2>(1));
 }
 
 #ifdef __SSE4_1__
 constexpr bool has_rounding_instruction = true;
 inline Float4 floor(Float4 x) { return _mm_round_ps(x, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC); }
 inline Float4 rint(Float4 x) { return _mm_round_ps(x, _MM_FROUND_NINT | _MM_FROUND_NO_EXC); }
-inline double floor(double v) {
-  const __m128d x = _mm_set_sd(v);
-  return _mm_cvtsd_f64(_mm_round_sd(x, x, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC));
-}
+inline Double2 floor(Double2 v) { return _mm_round_pd(v, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC); }
 #else
 constexpr bool has_rounding_instruction = false;
 inline Float4 floor(Float4 x) { return emulated_floor(x); }
 inline Float4 rint(Float4 x) { return emulated_rint(x); }
-inline double floor(double v) { return emulated_floor(v); }
+inline Double2 floor(Double2 v) { return emulated_floor(v); }
 #endif
 
 }  // namespace
