@@ -57,7 +57,7 @@ bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texel
 // nearest. The walk's weight is the origin's, exact, from which `OwnWeights` finds each element's
 // own. A float may not hold it where the origin lies within half a texel of 0, and a linear line
 // then makes no walk. Both axes go through the tests at once: one after the other, normalized
-// diagonals by whole texels took 1.05 times as long (Zen 5).
+// diagonals by whole texels took 1.07 times as long (Zen 5).
 template <SamplerIndex sampler>
 StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y,
                          GroupRange& inside) {
@@ -90,19 +90,19 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
   // and the magnitudes stay below 2^26. NaN fails the first test.
   const int in_range =
-      sign_bits(largest < 0x1p22) & (stays | sign_bits((o == 0.0) | (abs(o) >= 0x1p-4)));
+      sign_bits(largest < 0x1p22) & (stays | sign_bits(o == 0.0) | sign_bits(abs(o) >= 0x1p-4));
 
-  const auto exact = [](Double2 v) { return to_double(to_float(v)) == v; };
+  const auto exact = [](Double2 v) { return sign_bits(to_double(to_float(v)) == v); };
   const double edge = linear ? 0.5 : 0;
   const Double2 from_edge = o - edge;
-  const int none = stays | sign_bits(exact(start) & exact(end) & exact(start - edge) &
-                                     exact(end - edge) & exact(from_edge));
+  const int none = stays | (exact(start) & exact(end) & exact(start - edge) & exact(end - edge) &
+                            exact(from_edge));
   // Each coordinate takes at most two roundings, each less than an ulp of the largest magnitude;
   // so does the origin's. The fraction stays clear of both ends by more.
   const Double2 below = floor(from_edge), fraction = from_edge - below;
   const Double2 margin = (largest + 1) * 0x1p-21;
-  const int within = sign_bits((margin < fraction) & (fraction < 1.0 - margin));
-  const Mask2 weighed = exact(fraction);
+  const int within = sign_bits(margin < fraction) & sign_bits(fraction < 1.0 - margin);
+  const Mask2 weighed = to_double(to_float(fraction)) == fraction;
   const int walkable = in_range & (none | within) & (linear ? sign_bits(weighed) : 3);
   if (walkable != 3) return StepRounding::crosses_edges;
 
