@@ -65,6 +65,10 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   0.93 to 1.01. Transposed, so are all nearest lines along a row of six to eight groups:
 //   steps of 0.1 to 1.5 texels took up to 1.08 times that build's time, and handed on at most
 //   1.04; pixel-major they took at most 1.02.
+// - So are nearest lines along a row by one texel of 21 to 24 elements clamped to the edge, which
+//   go through the test for a walk before they copy: on a Zen 5 core they took 1.05 to 1.19 times
+//   that build's time, and handed on 1.01 to 1.07. Clamped to the border they stay: handed on,
+//   they took up to 1.07 times as long transposed.
 // - So are nearest walks along a row by two texels or more, and linear ones that start on a texel
 //   centre in x and so take one texel an element. Rows by 2, 3 and -2 texels of 24 to 64 elements
 //   took up to 1.24 times that build's time nearest, and up to 1.22 linear from centres,
@@ -114,6 +118,7 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
     const bool one_texel_each =
         nearest || (sign_bits(to_float(truncate(from_edge)) == from_edge) & 1);
     if (step[1] != 0 || (across >= 2 && one_texel_each)) return true;
+    if (nearest && sampler.address_mode == clamp_edge && across == 1 && count <= 24) return true;
     if (texels) return false;
   }
   if (!texels && !nearest && step[1] == 0) return count <= 56 && across != 1 && step[0] != 2;
