@@ -83,16 +83,16 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
 
   // From here on a test gives a bit for each axis, x in bit 0 and y in bit 1.
   const Double2 o = to_double(origin), s = to_double(keep_where(whole, step));
-  const int stays = sign_bits(s == 0.0);
+  const int stays = pair_sign_bits(s == 0.0);
   const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
   const Double2 start = o + s * double(first), end = o + s * double(last);
   const Double2 largest = max(abs(o), max(abs(start), abs(end)));
   // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
   // and the magnitudes stay below 2^26. NaN fails the first test.
-  const int in_range =
-      sign_bits(largest < 0x1p22) & (stays | sign_bits(o == 0.0) | sign_bits(abs(o) >= 0x1p-4));
+  const int in_range = pair_sign_bits(largest < 0x1p22) &
+                       (stays | pair_sign_bits(o == 0.0) | pair_sign_bits(abs(o) >= 0x1p-4));
 
-  const auto exact = [](Double2 v) { return sign_bits(to_double(to_float(v)) == v); };
+  const auto exact = [](Double2 v) { return pair_sign_bits(to_double(to_single(v)) == v); };
   const double edge = linear ? 0.5 : 0;
   const Double2 from_edge = o - edge;
   const int none = stays | (exact(start) & exact(end) & exact(start - edge) & exact(end - edge) &
@@ -101,13 +101,13 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   // so does the origin's. The fraction stays clear of both ends by more.
   const Double2 below = floor(from_edge), fraction = from_edge - below;
   const Double2 margin = (largest + 1) * 0x1p-21;
-  const int within = sign_bits(margin < fraction) & sign_bits(fraction < 1.0 - margin);
-  const Mask2 weighed = to_double(to_float(fraction)) == fraction;
-  const int walkable = in_range & (none | within) & (linear ? sign_bits(weighed) : 3);
+  const int within = pair_sign_bits(margin < fraction) & pair_sign_bits(fraction < 1.0 - margin);
+  const Mask2 weighed = to_double(to_single(fraction)) == fraction;
+  const int walkable = in_range & (none | within) & (linear ? pair_sign_bits(weighed) : 3);
   if (walkable != 3) return StepRounding::crosses_edges;
 
   const Float4 weight =
-      select(narrow(weighed), to_float(fraction), splat<Float4>(__builtin_nanf("")));
+      select(as_mask4(weighed), to_single(fraction), splat<Float4>(__builtin_nanf("")));
   const Int4 steps = truncate(keep_where(whole, step));
   const auto walk = [&](int axis) {
     const int64_t index = int64_t(below[axis]), by = steps[axis];

@@ -220,19 +220,23 @@ inline Int4 truncate(Float4 v) { return Int4(_mm_cvttps_epi32(v)); }
 inline Float4 to_float(Int4 v) { return _mm_cvtepi32_ps(__m128i(v)); }
 
 // Two doubles, for the few tests that need more bits than a float holds. Lanes 0 and 1 of a
-// Float4 become lanes 0 and 1 of a Double2, and back.
+// Float4 become lanes 0 and 1 of a Double2, and back, rounded in the current mode. The functions
+// that take a Double2 or a Mask2 have names of their own where another takes a Float4 or an Int4:
+// Clang converts one vector to another of the same size, and would find a call ambiguous.
 using Double2 = double __attribute__((vector_size(16)));
 
 inline Double2 to_double(Float4 v) { return _mm_cvtps_pd(v); }
-inline Float4 to_float(Double2 v) { return _mm_cvtpd_ps(v); }
+inline Float4 to_single(Double2 v) { return _mm_cvtpd_ps(v); }
 inline Double2 abs(Double2 v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 inline Double2 max(Double2 a, Double2 b) { return _mm_max_pd(a, b); }
 
 using Mask2 = IntOf<Double2>;
 
 // The lanes of a Mask2 as lanes 0 and 1 of a Mask4, which lanes 2 and 3 repeat.
-inline Mask4 narrow(Mask2 m) { return Mask4(_mm_shuffle_epi32(__m128i(m), 0x88)); }
-inline int sign_bits(Mask2 v) { return _mm_movemask_pd(Double2(v)); }
+inline Mask4 as_mask4(Mask2 m) { return Mask4(_mm_shuffle_epi32(__m128i(m), 0x88)); }
+
+// Bit k is the sign of lane k.
+inline int pair_sign_bits(Mask2 v) { return _mm_movemask_pd(Double2(v)); }
 
 // The byte that each lane holds above its low `bits` bits. Any higher bits must be clear.
 template <int bits>
