@@ -220,9 +220,10 @@ inline Int4 truncate(Float4 v) { return Int4(_mm_cvttps_epi32(v)); }
 inline Float4 to_float(Int4 v) { return _mm_cvtepi32_ps(__m128i(v)); }
 
 // Two doubles, for the few tests that need more bits than a float holds. Lanes 0 and 1 of a
-// Float4 become lanes 0 and 1 of a Double2, and back, rounded in the current mode. The functions
-// that take a Double2 or a Mask2 have names of their own where another takes a Float4 or an Int4:
-// Clang converts one vector to another of the same size, and would find a call ambiguous.
+// Float4 become lanes 0 and 1 of a Double2, and back, rounded in the current mode. `to_single`,
+// `as_mask4` and `pair_sign_bits` have names of their own: in 32 bits a comparison of floats gives
+// Clang lanes of `long`, not an Int4, and a namesake that took a Double2 or a Mask2 would make
+// the call ambiguous.
 using Double2 = double __attribute__((vector_size(16)));
 
 inline Double2 to_double(Float4 v) { return _mm_cvtps_pd(v); }
