@@ -34,16 +34,18 @@ bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
 enum class StepRounding { crosses_edges, none, within_texels };
 
 // Where a coordinate that moves less than a texel along the whole line stays, as the reads compute
-// it: the same at both ends, and so everywhere between. False if it is not the same.
+// it: the same at both ends, and so everywhere between. It goes into lane `axis` of `origin`. False
+// if it is not the same.
 template <SamplerIndex sampler, int axis>
-bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texels, float& at) {
+bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texels, Float4& origin) {
   const size_t last = 4 * line.group_count() - 1;
   if (!(magnitude(texels.step[axis]) * float(last) < 1)) return false;
   const Float4 size = broadcast<axis>(image.size);
   const auto coord = [&](size_t element) {
     return axis_coord<sampler>(broadcast<axis>(line.point(element)), size)[0];
   };
-  at = coord(0);
+  const float at = coord(0);
+  origin = with_lane<axis>(origin, at);
   return at == coord(last);
 }
 
@@ -68,21 +70,18 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   }
   const Float4 step = texels.step;
   const Mask4 whole = (abs(step) <= 4.0f) & (to_float(truncate(step)) == step) & (step != 0.0f);
+  const Float4 whole_step = keep_where(whole, step);
   Float4 origin = texels.origin;
   const int moving_less = sign_bits(~whole & (step != 0.0f));
-  if (moving_less & 1) {
-    float at;
-    if (!stays_put<sampler, 0>(image, line, texels, at)) return StepRounding::crosses_edges;
-    origin = with_lane<0>(origin, at);
+  if ((moving_less & 1) && !stays_put<sampler, 0>(image, line, texels, origin)) {
+    return StepRounding::crosses_edges;
   }
-  if (moving_less & 2) {
-    float at;
-    if (!stays_put<sampler, 1>(image, line, texels, at)) return StepRounding::crosses_edges;
-    origin = with_lane<1>(origin, at);
+  if ((moving_less & 2) && !stays_put<sampler, 1>(image, line, texels, origin)) {
+    return StepRounding::crosses_edges;
   }
 
   // From here on a test gives a bit for each axis, x in bit 0 and y in bit 1.
-  const Double2 o = to_double(origin), s = to_double(keep_where(whole, step));
+  const Double2 o = to_double(origin), s = to_double(whole_step);
   const int stays = pair_sign_bits(s == 0.0);
   const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
   const Double2 start = o + s * double(first), end = o + s * double(last);
@@ -92,7 +91,8 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   const int in_range = pair_sign_bits(largest < 0x1p22) &
                        (stays | pair_sign_bits(o == 0.0) | pair_sign_bits(abs(o) >= 0x1p-4));
 
-  const auto exact = [](Double2 v) { return pair_sign_bits(to_double(to_single(v)) == v); };
+  const auto in_float = [](Double2 v) { return to_double(to_single(v)) == v; };
+  const auto exact = [&](Double2 v) { return pair_sign_bits(in_float(v)); };
   const double edge = linear ? 0.5 : 0;
   const Double2 from_edge = o - edge;
   const int none = stays | (exact(start) & exact(end) & exact(start - edge) & exact(end - edge) &
@@ -102,13 +102,13 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   const Double2 below = floor(from_edge), fraction = from_edge - below;
   const Double2 margin = (largest + 1) * 0x1p-21;
   const int within = pair_sign_bits(margin < fraction) & pair_sign_bits(fraction < 1.0 - margin);
-  const Mask2 weighed = to_double(to_single(fraction)) == fraction;
+  const Mask2 weighed = in_float(fraction);
   const int walkable = in_range & (none | within) & (linear ? pair_sign_bits(weighed) : 3);
   if (walkable != 3) return StepRounding::crosses_edges;
 
   const Float4 weight =
       select(as_mask4(weighed), to_single(fraction), splat<Float4>(__builtin_nanf("")));
-  const Int4 steps = truncate(keep_where(whole, step));
+  const Int4 steps = truncate(whole_step);
   const auto walk = [&](int axis) {
     const int64_t index = int64_t(below[axis]), by = steps[axis];
     return AxisWalk{.start = index + by * line.start,
