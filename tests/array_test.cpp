@@ -249,6 +249,36 @@ TEST_P(Array, WholeStepsMatchTheReference) {
   }
 }
 
+// A normalized nearest line reads as the same line in texels where scaling it by the extents
+// changes no coordinate: on an axis that steps, the extent must be a power of two, and no product
+// may overflow where the normalized sum does not.
+TEST_P(Array, NormalizedNearestLinesScaleToTexelsOnlyWhereNothingRounds) {
+  struct Case {
+    host::Extent extent;
+    std::array<float, 2> origin, step;
+  };
+  const std::array cases = {
+      // In texels x would be infinity less infinity.
+      Case{{16, 8}, {0x1p125f, 0.3f}, {-0x1p125f, 0}},
+      Case{{16, 8}, {0.3f, -0x1p126f}, {0, 0x1p126f}},
+      // x stays on an extent that is not a power of two, and y steps on one that is.
+      Case{{12, 8}, {0.3f, -0.2f}, {0, 0.125f}},
+      Case{{12, 8}, {0.05f, 0.1f}, {1.0f / 12, 0}},
+      Case{{16, 8}, {0x1p-130f, 0x1p-140f}, {0x1p-16f, 0}},
+  };
+  Random random(1);
+  for (const Case& c : cases) {
+    FencedImage image(c.extent, random);
+    for (const std::size_t s : {nearest | normalized | none, nearest | normalized | border,
+                                nearest | normalized | edge}) {
+      for (const Layout layout : both_layouts) {
+        const Line line = {0, 24, c.origin, c.step};
+        ASSERT_TRUE(matches_reference(layout, s, image, line, 0));
+      }
+    }
+  }
+}
+
 // The line starts far from its origin, so its coordinates are inexact. The kernel and the four-wide
 // read then disagree in the last bits, and the result shows which of them took a group.
 TEST_P(Array, TheSlidingWindowStopsWhereItShould) {

@@ -121,6 +121,28 @@ class GroupCursor {
   size_t group_ = 0;
 };
 
+// Whether an extent is a power of two, by which a coordinate scales without rounding.
+inline bool is_power_of_two(float v) {
+  return v >= 1 && v <= 0x1p31f && (__builtin_bit_cast(uint32_t, v) & 0x7FFFFF) == 0;
+}
+
+// Whether a normalized line, scaled by the image's extents, is a line in texels with the very
+// coordinates that the reads compute. An axis that steps must scale by a power of two, which
+// leaves every rounding of origin + step × element number as it was; one that does not step has
+// one coordinate, rounded once either way. Origins and steps of 0, or of 2^-100 to 2^60 in
+// magnitude, keep every product and sum finite on both sides, and out of the subnormal floats,
+// which a caller that flushes them to zero would see flushed on one side only: the element
+// numbers are whole, so each sum is 0 or at least 2^-123. NaN and the infinities stay normalized.
+inline bool scales_exactly(const ImageDescriptor& image, Float4 origin, Float4 step) {
+  const auto clear = [](Float4 v) {
+    const Float4 a = abs(v);
+    return (sign_bits((a == 0.0f) | ((a >= 0x1p-100f) & (a <= 0x1p60f))) & 3) == 3;
+  };
+  const int stepping = sign_bits(step != 0.0f) & 3;
+  const int powers = int(is_power_of_two(image.size[0])) | int(is_power_of_two(image.size[1])) << 1;
+  return (stepping & ~powers) == 0 && clear(origin) && clear(step);
+}
+
 // True in the lanes whose fraction is so far below 1 that adding whole numbers up to `reach` should
 // not round it up to the next texel. False for NaN and infinities.
 inline Mask4 fraction_guard(const ImageDescriptor& image, Float4 v, int32_t reach) {

@@ -15,10 +15,6 @@
 namespace pelmo {
 namespace {
 
-inline bool is_power_of_two(float v) {
-  return v > 0 && v < 0x1p64f && (__builtin_bit_cast(uint32_t, v) & 0x7FFFFF) == 0;
-}
-
 // The line in texels, if normalized coordinates scale to them exactly: on extents that are powers
 // of two.
 template <SamplerIndex sampler>

@@ -14,11 +14,15 @@
 #include "wide2d/write_2d.h"
 #include "wide3d/read4_3d.h"
 
-// The SSE4.1 build's tables, under names that stay inside the library.
+// The tables of this build and of the SSE4.1 build, under names that stay inside the library.
+#define PELMO_OWN_TABLE(table) PELMO_JOIN(PELMO_JOIN(pelmo_, PELMO_BUILD), table)
 extern "C" {
 [[gnu::visibility("hidden")]] extern const pelmo::FunctionTable pelmo_SSE41_pixel_major_table;
 [[gnu::visibility(
     "hidden")]] extern const pelmo::FunctionTableTransposed pelmo_SSE41_transposed_table;
+[[gnu::visibility("hidden")]] extern const pelmo::FunctionTable PELMO_OWN_TABLE(_pixel_major_table);
+[[gnu::visibility("hidden")]] extern const pelmo::FunctionTableTransposed PELMO_OWN_TABLE(
+    _transposed_table);
 }
 
 namespace pelmo {
@@ -30,20 +34,38 @@ using Image = const ImageDescriptor*;
 template <SamplerIndex sampler, size_t block>
 constexpr size_t slot_of = block + sampler.bits();
 
-// The SSE4.1 build's entry point for the same slot, in either layout.
-template <SamplerIndex sampler>
-int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
-                  float* out) {
-  return pelmo_SSE41_pixel_major_table.slots[slot_of<sampler, FunctionTable::read_array_2d_ff>]
-      .read_array(image, start, count, out, origin, step);
+// A table as it lies in memory. Where the compiler sees a table's initializer it takes a slot from
+// there instead, finds the address under another member of the union than the one that the call
+// reads, and calls a null pointer.
+template <class Table>
+const Table& as_loaded(const Table& table) {
+  const Table* address = &table;
+  asm("" : "+r"(address));
+  return *address;
 }
 
-template <SamplerIndex sampler>
-int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float4 step, float* ch0,
-                  float* ch1, float* ch2, float* ch3) {
-  return pelmo_SSE41_transposed_table
+// The array read for `sampler` in the tables of a build, in either layout.
+template <SamplerIndex sampler, const FunctionTable& table, const FunctionTableTransposed&>
+int32_t read_by_slot(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                     float* out) {
+  return as_loaded(table).slots[slot_of<sampler, FunctionTable::read_array_2d_ff>].read_array(
+      image, start, count, out, origin, step);
+}
+
+template <SamplerIndex sampler, const FunctionTable&, const FunctionTableTransposed& table>
+int32_t read_by_slot(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                     float* ch0, float* ch1, float* ch2, float* ch3) {
+  return as_loaded(table)
       .slots[slot_of<sampler, FunctionTableTransposed::read_array_2d_ff_transposed>]
       .read_array_transposed(image, start, count, ch0, ch1, ch2, ch3, origin, step);
+}
+
+// The SSE4.1 build's entry point for the same slot.
+template <SamplerIndex sampler, class... Channels>
+int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                  Channels... out) {
+  return read_by_slot<sampler, pelmo_SSE41_pixel_major_table, pelmo_SSE41_transposed_table>(
+      image, start, count, origin, step, out...);
 }
 
 // Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
@@ -157,16 +179,59 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
   return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
 }
 
-// An array read in either layout, as its entry point makes it.
+// The same sampler in texel coordinates.
+template <SamplerIndex sampler>
+constexpr SamplerIndex in_texel_coords = {sampler.address_mode, false, sampler.filter_mode,
+                                          sampler.mip_mode};
+
+// Whether a normalized sampler reads what its twin in texels reads, wherever their coordinates
+// agree. The repeat modes have no twin, and the linear twin blends the two rows of a walk one after
+// the other, which rounds differently.
+template <SamplerIndex sampler>
+constexpr bool has_texel_twin = (sampler.normalized_coords &&
+                                 sampler.filter_mode == FilterMode::nearest &&
+                                 sampler.address_mode != clamp_repeat &&
+                                 sampler.address_mode != clamp_mirrored_repeat);
+
+// An array read in either layout, as the entry point for `sampler` makes it.
 template <SamplerIndex sampler, Layout layout, class... Channels>
-int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
-                         Channels... out) {
+int32_t read_sampled_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                           Channels... out) {
   if constexpr (groups_handed_on > 0) {
     return hands_on<sampler, layout>(image, count, origin, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
     return read_array<sampler>(image, {start, count, origin, step}, Destination<layout>{out...});
+  }
+}
+
+// The same, in a function of its own.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+[[gnu::noinline, gnu::flatten]] int32_t read_sampled_apart(Image image, int32_t start, size_t count,
+                                                           Float4 origin, Float4 step,
+                                                           Channels... out) {
+  return read_sampled_array<sampler, layout>(image, start, count, origin, step, out...);
+}
+
+// An array read, as its entry point makes it. A normalized nearest line that scales to texels
+// exactly goes on to the entry point for that line in texels, and so takes every path of that
+// sampler at its speed. The entry point itself only chooses, and needs no frame. On a Zen 5 core,
+// normalized rows by one texel of 16 to 512 elements took up to 1.26 times as long as the same
+// rows in texels, and up to 1.8 times before. With the texel read inlined into the normalized
+// entry point they took up to 1.6 times, and with a copy of the texel entry point's code up to
+// 1.4 times.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                         Channels... out) {
+  if constexpr (has_texel_twin<sampler>) {
+    return count > 0 && scales_exactly(*image, origin, step)
+               ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
+                              PELMO_OWN_TABLE(_transposed_table)>(
+                     image, start, count, origin * image->size, step * image->size, out...)
+               : read_sampled_apart<sampler, layout>(image, start, count, origin, step, out...);
+  } else {
+    return read_sampled_array<sampler, layout>(image, start, count, origin, step, out...);
   }
 }
 

@@ -103,15 +103,14 @@ constinit const pelmo::FunctionTable PELMO_JOIN(__FunctionTable_,
 constinit const pelmo::FunctionTableTransposed PELMO_JOIN(__FunctionTableTransposed_,
                                                           PELMO_BUILD) = pelmo::transposed_table();
 
-// The SSE4.1 build's tables also go by the names that the AVX build uses to hand lines on.
-#if defined(__SSE4_1__) && !defined(__AVX__)
+// Each build's tables also go by the names that its entry points and the AVX build use to reach
+// them, as pelmo_SSE41_pixel_major_table, say.
 extern "C" {
-[[gnu::alias(
-    "__FunctionTable_SSE41")]] extern const pelmo::FunctionTable pelmo_SSE41_pixel_major_table;
-[[gnu::alias("__FunctionTableTransposed_SSE41")]] extern const pelmo::FunctionTableTransposed
-    pelmo_SSE41_transposed_table;
+[[gnu::alias("__FunctionTable_" PELMO_STRING(
+    PELMO_BUILD))]] extern const pelmo::FunctionTable PELMO_OWN_TABLE(_pixel_major_table);
+[[gnu::alias("__FunctionTableTransposed_" PELMO_STRING(
+    PELMO_BUILD))]] extern const pelmo::FunctionTableTransposed PELMO_OWN_TABLE(_transposed_table);
 }
-#endif
 
 // Each build's code starts on a page of its own, so that where it lies within a page does not move
 // with the size of the builds linked before it, and a change to one build leaves the others' code
