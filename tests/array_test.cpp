@@ -251,11 +251,13 @@ TEST_P(Array, WholeStepsMatchTheReference) {
 
 // A normalized nearest line reads as the same line in texels where scaling it by the extents
 // changes no coordinate: on an axis that steps, the extent must be a power of two, and no product
-// may overflow where the normalized sum does not.
+// may overflow where the normalized sum does not. Nor may the path of the line in texels give
+// other texels than its coordinates do.
 TEST_P(Array, NormalizedNearestLinesScaleToTexelsOnlyWhereNothingRounds) {
   struct Case {
     host::Extent extent;
     std::array<float, 2> origin, step;
+    std::size_t count = 24;
   };
   const std::array cases = {
       // In texels x would be infinity less infinity.
@@ -265,6 +267,9 @@ TEST_P(Array, NormalizedNearestLinesScaleToTexelsOnlyWhereNothingRounds) {
       Case{{12, 8}, {0.3f, -0.2f}, {0, 0.125f}},
       Case{{12, 8}, {0.05f, 0.1f}, {1.0f / 12, 0}},
       Case{{16, 8}, {0x1p-130f, 0x1p-140f}, {0x1p-16f, 0}},
+      // In texels x starts 2^-22 short of 4 and steps by 1: the second element rounds to 5, and
+      // the row copy of clamp to border would give it texel 4.
+      Case{{32, 16}, {0.125f - 0x1p-27f, 0.9f}, {1.0f / 32, 0}, 2},
   };
   Random random(1);
   for (const Case& c : cases) {
@@ -272,7 +277,7 @@ TEST_P(Array, NormalizedNearestLinesScaleToTexelsOnlyWhereNothingRounds) {
     for (const std::size_t s : {nearest | normalized | none, nearest | normalized | border,
                                 nearest | normalized | edge}) {
       for (const Layout layout : both_layouts) {
-        const Line line = {0, 24, c.origin, c.step};
+        const Line line = {0, c.count, c.origin, c.step};
         ASSERT_TRUE(matches_reference(layout, s, image, line, 0));
       }
     }

@@ -3,6 +3,7 @@
 // is an ordinary group loop.
 #pragma once
 
+#include <algorithm>
 #include <type_traits>
 
 #include "array/exact_walks.h"
@@ -23,6 +24,20 @@ inline bool takes_unit_step_row_path(const ImageDescriptor& image, const Line& l
 
   return line.step[1] == 0 && line.step[0] == read_constants(image).unit_step[0] && exact &&
          fraction_guard(image, line.origin, int32_t(line.count - 1))[0];
+}
+
+// Whether the unit-step row path would give each element of a line the texel of its own
+// coordinate. It copies consecutive texels, so a sum origin + element number that rounded up to
+// the next whole number would skip one. The exact sums all have the origin's fraction, and none
+// rounds that far where the fraction lies further below 1 than twice the spacing of floats as
+// large as the largest sum, or than four times that as floats bound it here.
+inline bool copies_own_texels(const Line& line) {
+  const Float4 x = broadcast<0>(line.origin);
+  const float below_next = (splat<Float4>(1) - (x - floor(x)))[0];
+  const float first = float(line.element_number(0));
+  const float last = float(line.element_number(4 * line.group_count() - 1));
+  const float largest = magnitude(x[0]) + std::max(magnitude(first), magnitude(last));
+  return below_next > largest * 0x1p-21f;
 }
 
 // The unit-step row path knows the x of a group in one of two ways. They part in the last place

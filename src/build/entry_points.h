@@ -193,6 +193,16 @@ constexpr bool has_texel_twin = (sampler.normalized_coords &&
                                  sampler.address_mode != clamp_repeat &&
                                  sampler.address_mode != clamp_mirrored_repeat);
 
+// Whether a normalized line reads as `texels`, the same line in texels, does. The twin of clamp
+// to border copies a row where the line steps one texel along it, and does not round each
+// element's coordinate as the normalized read does.
+template <SamplerIndex sampler>
+bool reads_as_twin(const ImageDescriptor& image, Float4 origin, Float4 step, const Line& texels) {
+  if (!scales_exactly(image, origin, step)) return false;
+  const bool copies_row = texels.step[0] == 1 && texels.step[1] == 0;
+  return sampler.address_mode != clamp || !copies_row || copies_own_texels(texels);
+}
+
 // An array read in either layout, as the entry point for `sampler` makes it.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_sampled_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
@@ -225,10 +235,14 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (has_texel_twin<sampler>) {
-    return count > 0 && scales_exactly(*image, origin, step)
+    if (count == 0) return 0;
+    const Float4 size = shuffle<0, 1, 0, 1>(image->size);
+    const Line texels = {start, count, shuffle<0, 1, 0, 1>(origin) * size,
+                         shuffle<0, 1, 0, 1>(step) * size};
+    return reads_as_twin<sampler>(*image, origin, step, texels)
                ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
                               PELMO_OWN_TABLE(_transposed_table)>(
-                     image, start, count, origin * image->size, step * image->size, out...)
+                     image, start, count, texels.origin, texels.step, out...)
                : read_sampled_apart<sampler, layout>(image, start, count, origin, step, out...);
   } else {
     return read_sampled_array<sampler, layout>(image, start, count, origin, step, out...);
