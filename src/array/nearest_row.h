@@ -3,7 +3,6 @@
 // is an ordinary group loop.
 #pragma once
 
-#include <algorithm>
 #include <type_traits>
 
 #include "array/exact_walks.h"
@@ -34,9 +33,9 @@ inline bool takes_unit_step_row_path(const ImageDescriptor& image, const Line& l
 inline bool copies_own_texels(const Line& line) {
   const Float4 x = broadcast<0>(line.origin);
   const float below_next = (splat<Float4>(1) - (x - floor(x)))[0];
-  const float first = float(line.element_number(0));
-  const float last = float(line.element_number(4 * line.group_count() - 1));
-  const float largest = magnitude(x[0]) + std::max(magnitude(first), magnitude(last));
+  const float first = magnitude(float(line.element_number(0)));
+  const float last = magnitude(float(line.element_number(4 * line.group_count() - 1)));
+  const float largest = magnitude(x[0]) + (first > last ? first : last);
   return below_next > largest * 0x1p-21f;
 }
 

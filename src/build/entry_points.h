@@ -227,10 +227,11 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 // An array read, as its entry point makes it. A normalized nearest line that scales to texels
 // exactly goes on to the entry point for that line in texels, and so takes every path of that
 // sampler at its speed. The entry point itself only chooses, and needs no frame. On a Zen 5 core,
-// normalized rows by one texel of 16 to 512 elements took up to 1.26 times as long as the same
-// rows in texels, and up to 1.8 times before. With the texel read inlined into the normalized
-// entry point they took up to 1.6 times, and with a copy of the texel entry point's code up to
-// 1.4 times.
+// normalized rows by one texel of 16 to 512 elements, clamped to the border, took up to 1.4 times
+// as long as the same rows in texels, and up to 2 times before; the others, up to 1.2 times as
+// before, for the choice costs a short row what it saves. With the texel read inlined into the
+// normalized entry point such rows took up to 1.6 times, and with a copy of the texel entry
+// point's code up to 1.4 times.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
