@@ -134,13 +134,12 @@ inline bool is_power_of_two(float v) {
 // which a caller that flushes them to zero would see flushed on one side only: the element
 // numbers are whole, so each sum is 0 or at least 2^-123. NaN and the infinities stay normalized.
 inline bool scales_exactly(const ImageDescriptor& image, Float4 origin, Float4 step) {
-  const auto clear = [](Float4 v) {
-    const Float4 a = abs(v);
-    return (sign_bits((a == 0.0f) | ((a >= 0x1p-100f) & (a <= 0x1p60f))) & 3) == 3;
-  };
-  const int stepping = sign_bits(step != 0.0f) & 3;
-  const int powers = int(is_power_of_two(image.size[0])) | int(is_power_of_two(image.size[1])) << 1;
-  return (stepping & ~powers) == 0 && clear(origin) && clear(step);
+  const Float4 a = abs(low_halves(origin, step));
+  const bool clear = all((a == 0.0f) | ((a >= 0x1p-100f) & (a <= 0x1p60f)));
+  const Float4 size = image.size;
+  const Mask4 powers =
+      (size >= 1.0f) & (size <= 0x1p31f) & (keep_bits<0x7FFFFF>(IntOf<Float4>(size)) == 0);
+  return clear && (sign_bits(powers | (step == 0.0f)) & 3) == 3;
 }
 
 // True in the lanes whose fraction is so far below 1 that adding whole numbers up to `reach` should

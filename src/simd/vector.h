@@ -60,6 +60,9 @@ V broadcast(V v) {
   return shuffle<lane, lane, lane, lane>(v);
 }
 
+// Lanes 0 and 1 of `a`, then lanes 0 and 1 of `b`.
+inline Float4 low_halves(Float4 a, Float4 b) { return _mm_movelh_ps(a, b); }
+
 // Lane 0 of each of four vectors.
 inline Float4 first_lanes(Float4 a, Float4 b, Float4 c, Float4 d) {
   return _mm_movelh_ps(_mm_unpacklo_ps(a, b), _mm_unpacklo_ps(c, d));
