@@ -121,9 +121,10 @@ class GroupCursor {
   size_t group_ = 0;
 };
 
-// Whether an extent is a power of two, by which a coordinate scales without rounding.
-inline bool is_power_of_two(float v) {
-  return v >= 1 && v <= 0x1p31f && (__builtin_bit_cast(uint32_t, v) & 0x7FFFFF) == 0;
+// True in the lanes that hold an extent that is a power of two, by which a coordinate scales
+// without rounding.
+inline Mask4 powers_of_two(Float4 v) {
+  return (v >= 1.0f) & (v <= 0x1p31f) & (keep_bits<0x7FFFFF>(IntOf<Float4>(v)) == 0);
 }
 
 // Whether a normalized line, scaled by the image's extents, is a line in texels with the very
@@ -136,10 +137,7 @@ inline bool is_power_of_two(float v) {
 inline bool scales_exactly(const ImageDescriptor& image, Float4 origin, Float4 step) {
   const Float4 a = abs(low_halves(origin, step));
   const bool clear = all((a == 0.0f) | ((a >= 0x1p-100f) & (a <= 0x1p60f)));
-  const Float4 size = image.size;
-  const Mask4 powers =
-      (size >= 1.0f) & (size <= 0x1p31f) & (keep_bits<0x7FFFFF>(IntOf<Float4>(size)) == 0);
-  return clear && (sign_bits(powers | (step == 0.0f)) & 3) == 3;
+  return clear && (sign_bits(powers_of_two(image.size) | (step == 0.0f)) & 3) == 3;
 }
 
 // True in the lanes whose fraction is so far below 1 that adding whole numbers up to `reach` should

@@ -20,9 +20,7 @@ namespace {
 template <SamplerIndex sampler>
 bool in_texels(const ImageDescriptor& image, const Line& line, Line& texels) {
   const Float4 scale = sampler.normalized_coords ? image.size : splat<Float4>(1);
-  if (sampler.normalized_coords && !(is_power_of_two(scale[0]) && is_power_of_two(scale[1]))) {
-    return false;
-  }
+  if (sampler.normalized_coords && (sign_bits(powers_of_two(scale)) & 3) != 3) return false;
   texels = {line.start, line.count, line.origin * scale, line.step * scale};
   return true;
 }
