@@ -33,11 +33,14 @@ void walk_exact_interior(const ImageDescriptor& image, const AxisWalk& x, const 
     if (y.step == 0) {
       return sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);
     }
-    const auto paced = [&](auto paced_by) {
-      sweep_with_own_weights<Kernel, true, paced_by>(image, out, inside, run, rows, x, y);
-    };
-    if (x.step == 0) return pace_column(x, y, run.stride, paced);
-    paced(std::integral_constant<size_t, 0>{});
+    if (x.step == 0) {
+      return pace_column(x, y, run.stride, [&](auto paced_by) {
+        sweep_with_own_weights<Kernel, true, 1, paced_by>(image, out, inside, run, rows, x, y);
+      });
+    }
+    // Four stretches take turns, as in `walk_interior`: normalized diagonals by one texel off the
+    // centres, 512 elements on a pitch of 2048, took 0.70 to 0.89 of the time of one (Zen 5).
+    sweep_with_own_weights<Kernel, true, 4>(image, out, inside, run, rows, x, y);
   };
   x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});
 }

@@ -172,10 +172,10 @@ void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run
 }
 
 // With a pitch that is a power of two, neighbouring rows compete for the same few cache sets. Four
-// stretches of the line, far apart, take turns so that their loads can overlap. A walk down a
-// column is worse off: all its texels fall in one or two sets, and a line must stay there until
-// both the rows that it serves are blended. It goes one group at a time, paced, so that few lines
-// are in flight at once.
+// stretches of a line that crosses rows, far apart, take turns so that their loads can overlap. A
+// walk down a column is worse off: all its texels fall in one or two sets, and a line must stay
+// there until both the rows that it serves are blended. It goes one group at a time, paced, so that
+// few lines are in flight at once.
 template <Layout layout>
 void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWalk& y,
                    const Destination<layout>& out, GroupRange inside) {
@@ -188,6 +188,10 @@ void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWa
         blend_rows<Kernel, clamp_none, 1, Float4, paced_by>(out, inside, run, rows);
       });
     }
+    // Along one row the texels lie in few lines, which stay cached, and one stretch goes: rows by
+    // three texels from the centres, 512 elements normalized, took 0.78 to 0.82 of the time of
+    // four (Zen 5).
+    if (y.step == 0) return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
     // Up to 32 groups, four stretches of four lanes take turns, where wide ones would go in turn:
     // 48 elements took 0.9 of the time.
     if (inside.end - inside.first < 32) {

@@ -121,42 +121,57 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
 }
 
 // Each element's own weight along a walk, as the four-wide read finds it, for one group or two at a
-// time and from a given group on, in order. An element's coordinate is origin + step × element
-// number, rounded once, and that exact sum is also the origin's weight plus the element's texel
-// edge (index + 0.5), so the two round alike. Less that edge, it gives the weight, which is exact.
+// time, from a given group on. An element's coordinate is origin + step × element number, rounded
+// once, and that exact sum is also the origin's weight plus the element's texel edge (index + 0.5),
+// so the two round alike. Less that edge, it gives the weight, which is exact. The edges are exact
+// too: `walked_line` keeps every index below 2^22.
+//
+// A sweep in order moves its edges on by a group at a time; stretches that take turns find them
+// from the element number, which made rows in order take 1.1 times as long (Zen 5).
 class OwnWeights {
  public:
   OwnWeights(const ImageDescriptor& image, const AxisWalk& walk, size_t group)
-      : origin_(splat<Wide>(walk.weight)), per_group_(splat<Wide>(4 * float(walk.step))) {
+      : origin_(splat<Wide>(walk.weight)), step_(float(walk.step)) {
     const Float4 lanes = to_float(read_constants(image).lane_ramp) * float(walk.step);
     edges_ = by_group<Wide>([&](int g) { return lanes + float(walk.index(group + g)) + 0.5f; });
   }
 
-  // The weights of the next groups, as many as F holds, in the first lanes.
-  template <class F>
-  Wide next() {
-    const Wide weights = (origin_ + edges_) - edges_;
-    edges_ += groups_in<F> == 1 ? per_group_ : per_group_ + per_group_;
-    return weights;
+  // The weights from element n on, as many groups as F holds, in the first lanes. Called
+  // `in_order`, it takes each next group in turn, from the first, and n has no say.
+  template <class F, bool in_order>
+  Wide from(ptrdiff_t n) {
+    if constexpr (in_order) {
+      const Wide weights = at(edges_);
+      edges_ += splat<Wide>(float(4 * groups_in<F>) * step_);
+      return weights;
+    } else {
+      return at(edges_ + splat<Wide>(float(n) * step_));
+    }
   }
 
  private:
-  Wide origin_, per_group_, edges_;
+  Wide at(Wide edges) const { return (origin_ + edges) - edges; }
+
+  Wide origin_, edges_;
+  float step_;
 };
 
 // Runs a kernel over the groups of a walk between the edges of the image, with each element's own
 // weights: x in the kernel, and y between the rows where the walk moves along y. A row keeps the
-// weight of its rows, which is every element's y weight.
-template <class Kernel, bool moves_along_y, size_t paced_by = 0, Layout layout>
+// weight of its rows, which is every element's y weight. `stretches` as for `sweep`.
+template <class Kernel, bool moves_along_y, size_t stretches = 1, size_t paced_by = 0,
+          Layout layout>
 void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layout>& out,
                             GroupRange inside, const RunState& run, const RowPair rows,
                             const AxisWalk& x, const AxisWalk& y) {
   OwnWeights x_weights(image, x, inside.first), y_weights(image, y, inside.first);
+  constexpr bool in_order = stretches == 1;
   using Lanes = std::conditional_t<paced_by == 0, Wide, Float4>;
-  sweep<1, Lanes, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches, Lanes, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
     RunState own = run;
-    own.x_weight = x_weights.next<F>();
-    const F y_weight = leading<F>(moves_along_y ? y_weights.next<F>() : splat<Wide>(rows.weight));
+    own.x_weight = x_weights.from<F, in_order>(n);
+    const F y_weight =
+        leading<F>(moves_along_y ? y_weights.from<F, in_order>(n) : splat<Wide>(rows.weight));
     const auto row = [&](const Byte* at) {
       return Kernel::template values<F>(at + n * run.stride, own);
     };
