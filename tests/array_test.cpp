@@ -215,7 +215,11 @@ TEST_P(Array, WholeStepsMatchTheReference) {
       const RoundingIn in_mode(rounding);
       for (unsigned seed = 0; seed < rounding.seeds(sweep_seeds(30)); ++seed) {
         Random random(seed);
-        FencedImage image({1 << random.between(0, 7), 1 << random.between(0, 6)}, random);
+        // Now and then long lines cross a larger image, and more than a hundred elements of a
+        // diagonal lie inside it.
+        const bool long_lines = seed % 4 == 1;
+        const host::Extent extent = {1 << random.between(0, 7), 1 << random.between(0, 6)};
+        FencedImage image(long_lines ? host::Extent{512, 256} : extent, random);
         if (seed % 2) image.set_scale({0.01f, 0.01f, 0.01f, 0.01f});
         for (int call = 0; call < 200; ++call) {
           const std::size_t s = samplers[call % samplers.size()];
@@ -223,7 +227,7 @@ TEST_P(Array, WholeStepsMatchTheReference) {
           const std::array<float, 2> step = random.pick<std::array<float, 2>>(
               {{whole, 0}, {whole, 0}, {0, whole}, {whole, 1}, {1, whole}, {6e-17f, whole}});
           Line line = {random.pick({0, random.between(-40, 40), random.between(-70000, 70000)}),
-                       std::size_t(random.between(1, 80)),
+                       std::size_t(random.between(1, long_lines ? 300 : 80)),
                        {},
                        step};
           const int tied = line.start + random.between(0, int(line.count) - 1);

@@ -38,8 +38,13 @@ void walk_exact_interior(const ImageDescriptor& image, const AxisWalk& x, const 
         sweep_with_own_weights<Kernel, true, 1, paced_by>(image, out, inside, run, rows, x, y);
       });
     }
-    // Four stretches take turns, as in `walk_interior`: normalized diagonals by one texel off the
-    // centres, 512 elements on a pitch of 2048, took 0.70 to 0.89 of the time of one (Zen 5).
+    // From 32 groups on, four stretches take turns, as in `walk_interior`: normalized diagonals by
+    // one texel off the centres, 512 elements on a pitch of 2048, took 0.70 to 0.89 of the time of
+    // one (Zen 5). Shorter lines go in one: of 64 elements, four stretches took 1.2 times as long,
+    // four lanes at a time too.
+    if (inside.end - inside.first < 32) {
+      return sweep_with_own_weights<Kernel, true>(image, out, inside, run, rows, x, y);
+    }
     sweep_with_own_weights<Kernel, true, 4>(image, out, inside, run, rows, x, y);
   };
   x.reach ? run_kernel(ScaledStridedPairKernel{}) : run_kernel(StridedByteKernel<>{});

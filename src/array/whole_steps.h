@@ -3,6 +3,8 @@
 // what a walk would give.
 #pragma once
 
+#include <type_traits>
+
 #include "array/axis_walk.h"
 #include "array/group_range.h"
 #include "array/interior_run.h"
