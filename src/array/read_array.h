@@ -22,6 +22,13 @@ namespace {
 template <SamplerIndex sampler>
 constexpr size_t short_line_groups = sampler.filter_mode == FilterMode::nearest ? 3 : 2;
 
+// Whether a line goes to the four-wide read at once, as a short normalized line does.
+template <SamplerIndex sampler>
+bool is_short_line(const Line& line) {
+  return sampler.normalized_coords && line.group_count() <= short_line_groups<sampler> &&
+         numbers_exact(line);
+}
+
 // `image` comes by pointer because a call for no elements may pass any pointer at all.
 template <SamplerIndex sampler, Layout layout>
 int32_t read_array(const ImageDescriptor* image, Line line, const Destination<layout>& out) {
@@ -31,8 +38,7 @@ int32_t read_array(const ImageDescriptor* image, Line line, const Destination<la
   line.origin = shuffle<0, 1, 0, 1>(line.origin);
   line.step = shuffle<0, 1, 0, 1>(line.step);
 
-  if (sampler.normalized_coords && line.group_count() <= short_line_groups<sampler> &&
-      numbers_exact(line)) {
+  if (is_short_line<sampler>(line)) {
     read_four_wide<sampler>(*image, line, out, {0, line.group_count()});
     return 0;
   }

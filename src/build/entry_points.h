@@ -226,10 +226,13 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 
 // An array read, as its entry point makes it. A normalized nearest line that scales to texels
 // exactly goes on to the entry point for that line in texels, and so takes every path of that
-// sampler at its speed. The entry point itself only chooses, and needs no frame. On a Zen 5 core,
-// normalized rows by one texel of 16 to 512 elements, clamped to the border, took up to 1.4 times
-// as long as the same rows in texels, and up to 2 times before; the others, up to 1.2 times as
-// before, for the choice costs a short row what it saves. With the texel read inlined into the
+// sampler at its speed, unless it is short enough to go to the four-wide read at once: there lines
+// of 4 to 12 elements took 0.48 to 0.89 of the time of the same lines in texels (geometric means on
+// a Zen 5 core), where on to texels they took 1.14 to 1.16, and handed to the normalized read out
+// of line 0.61 to 0.96. Otherwise the entry point only chooses, and needs no frame. On a Zen 5
+// core, normalized rows by one texel of 16 to 512 elements, clamped to the border, took up to 1.4
+// times as long as the same rows in texels, and up to 2 times before; the others, up to 1.2 times
+// as before, for the choice costs a short row what it saves. With the texel read inlined into the
 // normalized entry point such rows took up to 1.6 times, and with a copy of the texel entry
 // point's code up to 1.4 times.
 template <SamplerIndex sampler, Layout layout, class... Channels>
@@ -237,9 +240,13 @@ int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin
                          Channels... out) {
   if constexpr (has_texel_twin<sampler>) {
     if (count == 0) return 0;
+    const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
+    if (is_short_line<sampler>(line)) {
+      read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
+      return 0;
+    }
     const Float4 size = shuffle<0, 1, 0, 1>(image->size);
-    const Line texels = {start, count, shuffle<0, 1, 0, 1>(origin) * size,
-                         shuffle<0, 1, 0, 1>(step) * size};
+    const Line texels = {start, count, line.origin * size, line.step * size};
     return reads_as_twin<sampler>(*image, origin, step, texels)
                ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
                               PELMO_OWN_TABLE(_transposed_table)>(
