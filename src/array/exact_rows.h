@@ -6,8 +6,6 @@
 // powers of two, which scale exactly.
 #pragma once
 
-#include <type_traits>
-
 #include "array/axis_walk.h"
 #include "array/line.h"
 #include "array/row_kernels.h"
@@ -35,8 +33,7 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destin
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
-    // A kernel whose values come paired reads on texel centres, where no coordinate rounds.
-    if (rounding == StepRounding::none || pairs_lanes<Kernel>) {
+    if (rounding == StepRounding::none) {
       if (runs_apart<layout>(inside)) {
         return blend_rows_apart<Kernel, clamp_none>(out, inside, run, rows);
       }
@@ -52,12 +49,7 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destin
       // first.
       x.reach ? run_kernel(SplitStepTwoKernel<-1, true>{}) : run_kernel(AlignedStepTwoKernel<-1>{});
     } else if (x.step == 1) {
-      // Pixel-major, the texels come paired, as in the walks in texels: normalized rows from the
-      // centres, 512 elements, then took 0.80 to 0.92 of the time in `AVX10`, and 0.84 to 0.85 in
-      // `SSE3` clamped to the edge (Zen 5).
-      using UnitStep = std::conditional_t<layout == Layout::pixel_major, PairedUnitStepKernel,
-                                          AlignedUnitStepKernel<1>>;
-      x.reach ? run_kernel(SlidingWindowKernel<1>{}) : run_kernel(UnitStep{});
+      x.reach ? run_kernel(SlidingWindowKernel<1>{}) : run_kernel(AlignedUnitStepKernel<1>{});
     } else {
       x.reach ? run_kernel(SlidingWindowKernel<-1>{}) : run_kernel(AlignedUnitStepKernel<-1>{});
     }
