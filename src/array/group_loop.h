@@ -207,8 +207,13 @@ void gather_paced(const Gather& gather, GroupCursor& cursor, const Destination<l
 // stretch of declined groups costs no more tests than with four lanes. In `AVX10`, texel rotations
 // clamped to the edge with half or most of each line outside then took 0.80 to 0.91 of the time,
 // and 0.82 to 0.96 times that of `SSE41` rather than up to 1.16.
+//
+// The gather comes by reference. A copy went to the stack a field at a time and came back a vector
+// at a time, and a load that spans several smaller stores waits for them to reach the cache rather
+// than take their data on the way: in `AVX10`, normalized linear rows at steps of 0.125 to 0.75
+// texels, 64 elements long, took 1.2 to 1.27 times as long (Zen 5).
 template <class Gather, Layout layout, class Test, class ValuesOf>
-void gather_while(const Gather gather, GatherWidth width, GroupCursor& cursor,
+void gather_while(const Gather& gather, GatherWidth width, GroupCursor& cursor,
                   const Destination<layout>& out, Test holds, ValuesOf values_of) {
   constexpr size_t wide_batch = Gather::one_texel && groups_in<Wide> == 2 ? 6 : 8;
   bool alone = false;
@@ -416,7 +421,7 @@ void gather_groups(const ImageDescriptor& image, const Line& line, const Destina
       return read4_2d<sampler>(image, group.x, group.y);
     }
   };
-  const auto loop = [&]<class Gather>(Gather gather) {
+  const auto loop = [&]<class Gather>(const Gather& gather) {
     const GatherWidth width = gather_width<gathering>(image, line);
     do {
       read_while(cursor, out, beyond, read_beyond);

@@ -110,10 +110,6 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
 // These two hold in normalized coordinates too, where such rotations by 60 and 89 degrees took up
 // to 1.27 times that build's time, and handed on at most 1.06.
-// - In normalized coordinates, so are linear lines along a row of up to 56 elements that the row
-//   kernels do not take, which step by other than one texel, or two forwards. On a Zen 5 core,
-//   steps of 0.1 to 1.5 texels took 1.18 times that build's time on average and up to 1.54, and
-//   rows by 3 and -2 texels up to 1.27; handed on, at most 1.07 (means 1.02 to 1.04).
 // The rules take a normalized line in texels. Where they name no Zen 5 core, their figures are
 // medians of eight or ten processes on a Zen 3 core, and otherwise of three. The tests read the
 // pitch, and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest
@@ -143,7 +139,6 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
     if (nearest && sampler.address_mode == clamp_edge && across == 1 && count <= 24) return true;
     if (texels) return false;
   }
-  if (!texels && !nearest && step[1] == 0) return count <= 56 && across != 1 && step[0] != 2;
   const double bytes = bytes_apart(step, image->row_pitch);
   if constexpr (nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
