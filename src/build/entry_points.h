@@ -110,6 +110,9 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
 // These two hold in normalized coordinates too, where such rotations by 60 and 89 degrees took up
 // to 1.27 times that build's time, and handed on at most 1.06.
+// Other normalized linear lines along a row stay. On a Zen 5 core, rows of 24 to 56 elements at
+// steps of 0.1 to 1.5 texels took 0.78 of that build's time on average and at most 1.03, where
+// handed on they took 1.05; rows by 3, -2 and -3 texels off the centres 0.94, and handed on 1.06.
 // The rules take a normalized line in texels. Where they name no Zen 5 core, their figures are
 // medians of eight or ten processes on a Zen 3 core, and otherwise of three. The tests read the
 // pitch, and spare the entry point a frame, which a call to `goes_paced` would not. Longer nearest
