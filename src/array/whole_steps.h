@@ -45,36 +45,52 @@ bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texel
   return at == coord(last);
 }
 
-// The walks along both axes of a line, if it makes them, and the groups that lie wholly inside the
-// image. How its coordinates round: `none` only if they round on neither axis, and `crosses_edges`
-// where the line makes no walk or no group lies inside.
-//
-// On each axis, x in lane 0 and y in lane 1, the coordinate either stays where it is, and so does
-// not round, or moves by a whole number of texels without rounding past a texel edge. The index
-// changes where the coordinate less `edge` is a whole number: 0.5 for the linear filter, 0 for
-// nearest. The walk's weight is the origin's, exact, from which `OwnWeights` finds each element's
-// own. A float may not hold it where the origin lies within half a texel of 0, and a linear line
-// then makes no walk. Both axes go through the tests at once: one after the other, normalized
-// diagonals by whole texels took 1.07 times as long (Zen 5).
-template <SamplerIndex sampler>
-StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y,
-                         GroupRange& inside) {
-  constexpr bool linear = sampler.filter_mode == FilterMode::linear;
-  Line texels;
-  if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) {
-    return StepRounding::crosses_edges;
-  }
-  const Float4 step = texels.step;
-  const Mask4 whole = (abs(step) <= 4.0f) & (to_float(truncate(step)) == step) & (step != 0.0f);
-  const Float4 whole_step = keep_where(whole, step);
-  Float4 origin = texels.origin;
-  const int moving_less = sign_bits(~whole & (step != 0.0f));
-  if ((moving_less & 1) && !stays_put<sampler, 0>(image, line, texels, origin)) {
-    return StepRounding::crosses_edges;
-  }
-  if ((moving_less & 2) && !stays_put<sampler, 1>(image, line, texels, origin)) {
-    return StepRounding::crosses_edges;
-  }
+// Where a walk starts, on each axis, x in lane 0 and y in lane 1: the texel index below the
+// origin less the filter's edge, as a whole float, and the origin's weight. `exact` if no
+// coordinate of the line rounds.
+struct WalkOrigin {
+  Float4 below, weight;
+  bool exact;
+};
+
+// The walk of a line none of whose coordinates rounds, told in float: most lines that make a walk
+// are such. Let 2^e be the power of two at or below `bound`, which lies above every coordinate and
+// every coordinate less `edge`; below 2^(e+1), every multiple of 2^(e-23) is a float. If the origin
+// is one, so is each coordinate, the steps being whole, and each is a float. A sum rounded in any
+// mode reaches a power of two if the exact sum does, so the bound holds. False where it cannot
+// tell; the test in double then decides, and it finds what this finds wherever this holds. On a
+// Zen 5 core, normalized linear rows by one to three texels and diagonals then took 0.93 to 0.94
+// of the time at 16 elements, and 0.96 to 0.97 at 64. Lines that cross a power of two pay for
+// both tests: walks down by two rows from y = 100.51, 16 elements long, 1.03 to 1.07 times as long.
+template <bool linear>
+bool exact_walk_origin(const Line& texels, Float4 origin, Float4 whole_step, WalkOrigin& walk) {
+  const int64_t last = texels.start + 4 * int64_t(texels.group_count()) - 1;
+  const Float4 first_coord = origin + whole_step * float(texels.start);
+  const Float4 last_coord = origin + whole_step * float(last);
+  const Float4 bound = max(abs(origin), max(abs(first_coord), abs(last_coord))) + 0.5f;
+  const Float4 power = Float4(keep_bits<0x7F800000>(IntOf<Float4>(bound)));
+  const Float4 spacings = origin / power * 0x1p23f;
+  // The last term asks what the test in double asks of an origin near 0.
+  const Mask4 exact = (bound < 0x1p20f) & (to_float(truncate(spacings)) == spacings) &
+                      ((abs(origin) >= 0x1p-4f) | (origin == 0.0f) | (whole_step == 0.0f));
+  if ((sign_bits(exact) & 3) != 3) return false;
+  const Float4 from_edge = origin - (linear ? 0.5f : 0.0f);
+  walk.below = floor(from_edge);
+  walk.weight = from_edge - walk.below;
+  walk.exact = true;
+  return true;
+}
+
+// Where the walk of a line starts, if it makes one. On each axis, the coordinate either stays where
+// it is, and so does not round, or moves by a whole number of texels without rounding past a texel
+// edge. The index changes where the coordinate less `edge` is a whole number: 0.5 for the linear
+// filter, 0 for nearest. The walk's weight is the origin's, exact, from which `OwnWeights` finds
+// each element's own. A float may not hold it where the origin lies within half a texel of 0, and a
+// linear line then makes no walk. `origin` holds the coordinate of an axis that stays, and
+// `whole_step` 0 there. Lines that `exact_walk_origin` cannot tell are told in double.
+template <bool linear>
+bool walk_origin(const Line& texels, Float4 origin, Float4 whole_step, WalkOrigin& walk) {
+  if (exact_walk_origin<linear>(texels, origin, whole_step, walk)) return true;
 
   // From here on a test gives a bit for each axis, x in bit 0 and y in bit 1.
   const Double2 o = to_double(origin), s = to_double(whole_step);
@@ -100,18 +116,49 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   const int within = pair_sign_bits(margin < fraction) & pair_sign_bits(fraction < 1.0 - margin);
   const Mask2 weighed = in_float(fraction);
   const int walkable = in_range & (none | within) & (linear ? pair_sign_bits(weighed) : 3);
-  if (walkable != 3) return StepRounding::crosses_edges;
+  if (walkable != 3) return false;
 
-  const Float4 weight =
-      select(as_mask4(weighed), to_single(fraction), splat<Float4>(__builtin_nanf("")));
+  walk.below = to_single(below);
+  walk.weight = select(as_mask4(weighed), to_single(fraction), splat<Float4>(__builtin_nanf("")));
+  walk.exact = none == 3;
+  return true;
+}
+
+// The walks along both axes of a line, if it makes them (see `walk_origin`), and the groups that
+// lie wholly inside the image. How its coordinates round: `none` only if they round on neither
+// axis, and `crosses_edges` where the line makes no walk or no group lies inside. Both axes go
+// through the tests at once: one after the other, normalized diagonals by whole texels took 1.07
+// times as long (Zen 5).
+template <SamplerIndex sampler>
+StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWalk& x, AxisWalk& y,
+                         GroupRange& inside) {
+  constexpr bool linear = sampler.filter_mode == FilterMode::linear;
+  Line texels;
+  if (!in_texels<sampler>(image, line, texels) || !numbers_exact(line)) {
+    return StepRounding::crosses_edges;
+  }
+  const Float4 step = texels.step;
+  const Mask4 whole = (abs(step) <= 4.0f) & (to_float(truncate(step)) == step) & (step != 0.0f);
+  const Float4 whole_step = keep_where(whole, step);
+  Float4 origin = texels.origin;
+  const int moving_less = sign_bits(~whole & (step != 0.0f));
+  if ((moving_less & 1) && !stays_put<sampler, 0>(image, line, texels, origin)) {
+    return StepRounding::crosses_edges;
+  }
+  if ((moving_less & 2) && !stays_put<sampler, 1>(image, line, texels, origin)) {
+    return StepRounding::crosses_edges;
+  }
+  WalkOrigin start;
+  if (!walk_origin<linear>(texels, origin, whole_step, start)) return StepRounding::crosses_edges;
+
   const Int4 steps = truncate(whole_step);
   const auto walk = [&](int axis) {
-    const int64_t index = int64_t(below[axis]), by = steps[axis];
+    const int64_t index = int64_t(start.below[axis]), by = steps[axis];
     return AxisWalk{.start = index + by * line.start,
                     .step = by,
-                    .reach = linear && from_edge[axis] != below[axis],
+                    .reach = linear && start.weight[axis] != 0,
                     .extent = image.max_index[axis] + 1,
-                    .weight = weight[axis],
+                    .weight = start.weight[axis],
                     .groups = line.group_count()};
   };
   x = walk(0);
@@ -119,7 +166,7 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
   inside = {max(x.first_element_before(), y.first_element_before()),
             min(x.last_element_not_beyond(), y.last_element_not_beyond())};
   if (inside.first >= inside.end) return StepRounding::crosses_edges;
-  return none == 3 ? StepRounding::none : StepRounding::within_texels;
+  return start.exact ? StepRounding::none : StepRounding::within_texels;
 }
 
 // Each element's own weight along a walk, as the four-wide read finds it, for one group or two at a
