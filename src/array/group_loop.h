@@ -71,10 +71,10 @@ Float4 step_in_texels(const ImageDescriptor& image, Float4 step) {
 // Whether neighbouring elements of a line lie so close that it goes in wide batches whatever the
 // pitch, and `gather_width` need not ask in double. Under 1500 bytes apart they count at most 1600
 // for the sets (a row step within a sixteenth of a whole number counts as that number, which is
-// at most 16/15 as far), while elements that keep to one set lie 4088 bytes apart or more, those
-// that take turns between two 2044, and crowded pitches begin to matter at 1536. In texels and in
-// normalized coordinates, rotations by 30 degrees of 16 elements then took 0.83 of the time, and
-// rows at steps of 0.125 to 0.75 texels 0.95 (Zen 5).
+// at most 16/15 as far), while elements that keep to one set lie more than 4080 bytes apart, those
+// that take turns between two more than 2040, and crowded pitches begin to matter at 1536. In
+// texels and in normalized coordinates, rotations by 30 degrees of 16 elements then took 0.83 of
+// the time, and rows at steps of 0.125 to 0.75 texels 0.95 (Zen 5).
 inline bool close_together(const ImageDescriptor& image, Float4 step) {
   return magnitude(step[0]) + magnitude(step[1]) * float(image.row_pitch) < 1500;
 }
