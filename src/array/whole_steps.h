@@ -61,7 +61,7 @@ struct WalkOrigin {
 // tell; the test in double then decides, and it finds what this finds wherever this holds. On a
 // Zen 5 core, normalized linear rows by one to three texels and diagonals then took 0.93 to 0.94
 // of the time at 16 elements, and 0.96 to 0.97 at 64. Lines that cross a power of two pay for
-// both tests: walks down by two rows from y = 100.51, 16 elements long, 1.03 to 1.07 times as long.
+// both tests: walks down by two rows from y = 100.51, 16 elements long, 1.03 to 1.10 times as long.
 template <bool linear>
 bool exact_walk_origin(const Line& texels, Float4 origin, Float4 whole_step, WalkOrigin& walk) {
   const int64_t last = texels.start + 4 * int64_t(texels.group_count()) - 1;
