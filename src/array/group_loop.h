@@ -332,7 +332,7 @@ struct LineEnds {
 template <SamplerIndex sampler>
 LineEnds ends_in_texels(const ImageDescriptor& image, const Line& line) {
   const auto in_texels = [&](Float4 c) { return axis_coord<sampler>(c, image.size); };
-  return {in_texels(line.point(0)), in_texels(line.point(4 * line.group_count() - 1))};
+  return {in_texels(line.point(0)), in_texels(line.point(line.last_element()))};
 }
 
 // Whether every point of the line is finite in texels and moves one way along each axis, as it
@@ -480,7 +480,7 @@ bool keeps_to_image(const ImageDescriptor& image, const Line& line) {
     return (c >= 0.0f) & (axis_coord<sampler>(c, image.size) == v) & (v < image.size);
   };
   if (!numbers_exact(line)) return false;
-  const Float4 first = line.point(0), last = line.point(4 * line.group_count() - 1);
+  const Float4 first = line.point(0), last = line.point(line.last_element());
   return (sign_bits(as_at_edge(first) & as_at_edge(last)) & 3) == 3;
 }
 

@@ -24,6 +24,11 @@ struct Line {
 
   size_t group_count() const { return (count + 3) / 4; }
 
+  // The last element that the four-wide read samples, a pad element if `count` is not a multiple
+  // of four, and its element number unwrapped.
+  size_t last_element() const { return 4 * group_count() - 1; }
+  int64_t last_number() const { return start + 4 * int64_t(group_count()) - 1; }
+
   // Element numbers are 32-bit and wrap.
   int32_t element_number(size_t element) const { return int32_t(uint32_t(start) + element); }
 
@@ -46,7 +51,7 @@ struct Line {
 inline bool numbers_exact(const Line& line) {
   constexpr int64_t exact_numbers = 1 << 22;
   if (line.count > size_t{exact_numbers}) return false;  // so that the last number cannot overflow
-  const int64_t first = line.start, last = line.start + 4 * int64_t(line.group_count()) - 1;
+  const int64_t first = line.start, last = line.last_number();
   return first > -exact_numbers && last < exact_numbers;
 }
 

@@ -18,8 +18,7 @@ inline bool takes_unit_step_row_path(const ImageDescriptor& image, const Line& l
   // Beyond these, x no longer advances by one from each element to the next.
   constexpr int64_t exact_numbers = 1 << 24;
   const bool exact = image.size[0] < all_whole && line.count <= 2 * exact_numbers &&
-                     line.start >= -exact_numbers &&
-                     line.start + 4 * int64_t(line.group_count()) - 1 <= exact_numbers;
+                     line.start >= -exact_numbers && line.last_number() <= exact_numbers;
 
   return line.step[1] == 0 && line.step[0] == read_constants(image).unit_step[0] && exact &&
          fraction_guard(image, line.origin, int32_t(line.count - 1))[0];
@@ -34,7 +33,7 @@ inline bool copies_own_texels(const Line& line) {
   const Float4 x = broadcast<0>(line.origin);
   const float below_next = (splat<Float4>(1) - (x - floor(x)))[0];
   const float first = magnitude(float(line.element_number(0)));
-  const float last = magnitude(float(line.element_number(4 * line.group_count() - 1)));
+  const float last = magnitude(float(line.element_number(line.last_element())));
   const float largest = magnitude(x[0]) + (first > last ? first : last);
   return below_next > largest * 0x1p-21f;
 }

@@ -34,7 +34,7 @@ enum class StepRounding { crosses_edges, none, within_texels };
 // if it is not the same.
 template <SamplerIndex sampler, int axis>
 bool stays_put(const ImageDescriptor& image, const Line& line, const Line& texels, Float4& origin) {
-  const size_t last = 4 * line.group_count() - 1;
+  const size_t last = line.last_element();
   if (!(magnitude(texels.step[axis]) * float(last) < 1)) return false;
   const Float4 size = broadcast<axis>(image.size);
   const auto coord = [&](size_t element) {
@@ -64,7 +64,7 @@ struct WalkOrigin {
 // both tests: walks down by two rows from y = 100.51, 16 elements long, 1.03 to 1.10 times as long.
 template <bool linear>
 bool exact_walk_origin(const Line& texels, Float4 origin, Float4 whole_step, WalkOrigin& walk) {
-  const int64_t last = texels.start + 4 * int64_t(texels.group_count()) - 1;
+  const int64_t last = texels.last_number();
   const Float4 first_coord = origin + whole_step * float(texels.start);
   const Float4 last_coord = origin + whole_step * float(last);
   const Float4 bound = max(abs(origin), max(abs(first_coord), abs(last_coord))) + 0.5f;
@@ -95,7 +95,7 @@ bool walk_origin(const Line& texels, Float4 origin, Float4 whole_step, WalkOrigi
   // From here on a test gives a bit for each axis, x in bit 0 and y in bit 1.
   const Double2 o = to_double(origin), s = to_double(whole_step);
   const int stays = pair_sign_bits(s == 0.0);
-  const int64_t first = texels.start, last = texels.start + 4 * int64_t(texels.group_count()) - 1;
+  const int64_t first = texels.start, last = texels.last_number();
   const Double2 start = o + s * double(first), end = o + s * double(last);
   const Double2 largest = max(abs(o), max(abs(start), abs(end)));
   // Sums in double are exact in every rounding mode while the origin's last bit is at least 2^-27
