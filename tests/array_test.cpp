@@ -272,8 +272,12 @@ TEST_P(Array, NormalizedNearestLinesScaleToTexelsOnlyWhereNothingRounds) {
       Case{{12, 8}, {0.05f, 0.1f}, {1.0f / 12, 0}},
       Case{{16, 8}, {0x1p-130f, 0x1p-140f}, {0x1p-16f, 0}},
       // In texels x starts 2^-22 short of 4 and steps by 1: the second element rounds to 5, and
-      // the row copy of clamp to border would give it texel 4.
+      // a row copy would give it texel 4, in a line of one group or of three.
       Case{{32, 16}, {0.125f - 0x1p-27f, 0.9f}, {1.0f / 32, 0}, 2},
+      Case{{32, 16}, {0.125f - 0x1p-27f, 0.9f}, {1.0f / 32, 0}, 12},
+      // Along the last row, the last element is the last texel but the pad elements lie beyond
+      // it, where a row copy would read past the end of the image.
+      Case{{16, 8}, {5.5f / 16, 7.5f / 8}, {1.0f / 16, 0}, 10},
   };
   Random random(1);
   for (const Case& c : cases) {

@@ -38,6 +38,22 @@ inline bool copies_own_texels(const Line& line) {
   return below_next > largest * 0x1p-21f;
 }
 
+// A line in texels that steps one texel along a row, if it lies wholly inside the image and
+// each element takes the texel of its own coordinate (see `copies_own_texels`): there every address
+// mode reads the same consecutive texels, and a copy stores them. Whether it took the line; if not,
+// it stored nothing. The element numbers must be exact as floats.
+template <Layout layout>
+bool copy_row_inside(const ImageDescriptor& image, const Line& texels,
+                    const Destination<layout>& out) {
+  if (!(texels.step[0] == 1 && texels.step[1] == 0) || !copies_own_texels(texels)) return false;
+  const Float4 first = texels.point(0), last = texels.point(texels.last_element());
+  if ((sign_bits((first >= 0.0f) & (last < image.size)) & 3) != 3) return false;
+  const Int4 index = truncate(first);
+  copy_row(out, {0, texels.group_count()}, run_state(image, 1, 0),
+           image.data + texel_offset(image, index[0], index[1]));
+  return true;
+}
+
 // The unit-step row path knows the x of a group in one of two ways. They part in the last place
 // where a sum rounds, which can move an element whose fraction is nearly 1 to the next texel.
 

@@ -222,34 +222,62 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
   return read_sampled_array<sampler, layout>(image, start, count, origin, step, out...);
 }
 
-// An array read, as its entry point makes it. A normalized nearest line that scales to texels
-// exactly goes on to the entry point for that line in texels, and so takes every path of that
-// sampler at its speed, unless it is short enough to go to the four-wide read at once: there lines
-// of 4 to 12 elements took 0.48 to 0.89 of the time of the same lines in texels (geometric means on
-// a Zen 5 core), where on to texels they took 1.14 to 1.16, and handed to the normalized read out
-// of line 0.61 to 0.96. Otherwise the entry point only chooses, and needs no frame. On a Zen 5
-// core, normalized rows by one texel of 16 to 512 elements, clamped to the border, took up to 1.4
-// times as long as the same rows in texels, and up to 2 times before; the others, up to 1.2 times
-// as before, for the choice costs a short row what it saves. With the texel read inlined into the
-// normalized entry point such rows took up to 1.6 times, and with a copy of the texel entry
-// point's code up to 1.4 times.
+// A normalized line scaled by the image's extents.
+inline Line in_texels(const ImageDescriptor& image, const Line& line) {
+  const Float4 size = shuffle<0, 1, 0, 1>(image.size);
+  return {line.start, line.count, line.origin * size, line.step * size};
+}
+
+// A normalized nearest line that scales to texels exactly, other than a row copy: the four-wide
+// read if it is short (see `is_short_line`), else the entry point for the line in texels, which
+// takes every path of that sampler at its speed. The lines that scale otherwise go to the
+// normalized read out of line. Short lines of 4 to 12 elements took 0.48 to 0.89 of the time of
+// the same lines in texels (geometric means on a Zen 5 core), where on to texels they took 1.14 to
+// 1.16, and to the normalized read out of line 0.61 to 0.96. With the texel read inlined into the
+// normalized entry point, rows by one texel clamped to the border took up to 1.6 times as long as
+// in texels, and with a copy of the texel entry point's code up to 1.4 times.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
+                     Channels... out) {
+  const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
+  if (is_short_line<sampler>(line)) {
+    read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
+    return 0;
+  }
+  const Line texels = in_texels(*image, line);
+  return reads_as_twin<sampler>(*image, origin, step, texels)
+             ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
+                            PELMO_OWN_TABLE(_transposed_table)>(image, line.start, line.count,
+                                                                texels.origin, texels.step, out...)
+             : read_sampled_apart<sampler, layout>(image, line.start, line.count, origin, step,
+                                                   out...);
+}
+
+// A normalized nearest line of more than two groups that steps one texel along a row, in a function
+// of its own: a copy where `copy_row_inside` takes it. In the entry point, the copy's registers
+// made it save three of its own for every line, and lines of 4 to 8 elements of every other step
+// took 1.08 to 1.13 times as long.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+[[gnu::noinline]] int32_t read_row_apart(Image image, int32_t start, size_t count, Float4 origin,
+                                         Float4 step, Channels... out) {
+  const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
+  if (numbers_exact(line) && scales_exactly(*image, origin, step) &&
+      copy_row_inside(*image, in_texels(*image, line), Destination<layout>{out...})) {
+    return 0;
+  }
+  return read_as_twin<sampler, layout>(image, start, count, origin, step, out...);
+}
+
+// An array read, as its entry point makes it. The entry point only chooses, and needs no frame.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_whole_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                          Channels... out) {
   if constexpr (has_texel_twin<sampler>) {
     if (count == 0) return 0;
-    const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
-    if (is_short_line<sampler>(line)) {
-      read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
-      return 0;
+    if (count > 8 && step[0] * image->size[0] == 1 && step[1] == 0) {  // more than two groups
+      return read_row_apart<sampler, layout>(image, start, count, origin, step, out...);
     }
-    const Float4 size = shuffle<0, 1, 0, 1>(image->size);
-    const Line texels = {start, count, line.origin * size, line.step * size};
-    return reads_as_twin<sampler>(*image, origin, step, texels)
-               ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
-                              PELMO_OWN_TABLE(_transposed_table)>(
-                     image, start, count, texels.origin, texels.step, out...)
-               : read_sampled_apart<sampler, layout>(image, start, count, origin, step, out...);
+    return read_as_twin<sampler, layout>(image, start, count, origin, step, out...);
   } else {
     return read_sampled_array<sampler, layout>(image, start, count, origin, step, out...);
   }
