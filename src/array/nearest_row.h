@@ -44,7 +44,7 @@ inline bool copies_own_texels(const Line& line) {
 // it stored nothing. The element numbers must be exact as floats.
 template <Layout layout>
 bool copy_row_inside(const ImageDescriptor& image, const Line& texels,
-                    const Destination<layout>& out) {
+                     const Destination<layout>& out) {
   if (!(texels.step[0] == 1 && texels.step[1] == 0) || !copies_own_texels(texels)) return false;
   const Float4 first = texels.point(0), last = texels.point(texels.last_element());
   if ((sign_bits((first >= 0.0f) & (last < image.size)) & 3) != 3) return false;
