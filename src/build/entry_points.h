@@ -254,9 +254,13 @@ int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Fl
 }
 
 // A normalized nearest line of more than two groups that steps one texel along a row, in a function
-// of its own: a copy where `copy_row_inside` takes it. In the entry point, the copy's registers
-// made it save three of its own for every line, and lines of 4 to 8 elements of every other step
-// took 1.08 to 1.13 times as long.
+// of its own: a copy where `copy_row_inside` takes it. On a Zen 5 core such rows of 12, 16 and 20
+// elements took 0.87, 0.71 and 0.72 of the time that they took four-wide or in texels, of 64 and
+// 512 elements 0.92 and 0.94, and none took more than 1.2 times as long as in texels, where before
+// they took up to 1.56 times. Rows of two groups stay four-wide: copied, rows of 8 elements took up
+// to 1.44 times as long. The other lines of three groups pay for the test: 1.02 times as long. With
+// the copy in the entry point, its registers made it save three of its own for every line, and
+// lines of 4 to 8 elements of every other step took 1.08 to 1.13 times as long.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 [[gnu::noinline]] int32_t read_row_apart(Image image, int32_t start, size_t count, Float4 origin,
                                          Float4 step, Channels... out) {
