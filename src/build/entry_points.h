@@ -223,7 +223,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 }
 
 // A normalized line scaled by the image's extents.
-inline Line in_texels(const ImageDescriptor& image, const Line& line) {
+inline Line scaled_to_texels(const ImageDescriptor& image, const Line& line) {
   const Float4 size = shuffle<0, 1, 0, 1>(image.size);
   return {line.start, line.count, line.origin * size, line.step * size};
 }
@@ -244,7 +244,7 @@ int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Fl
     read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
     return 0;
   }
-  const Line texels = in_texels(*image, line);
+  const Line texels = scaled_to_texels(*image, line);
   return reads_as_twin<sampler>(*image, origin, step, texels)
              ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
                             PELMO_OWN_TABLE(_transposed_table)>(image, line.start, line.count,
@@ -266,7 +266,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
                                          Float4 step, Channels... out) {
   const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
   if (numbers_exact(line) && scales_exactly(*image, origin, step) &&
-      copy_row_inside(*image, in_texels(*image, line), Destination<layout>{out...})) {
+      copy_row_inside(*image, scaled_to_texels(*image, line), Destination<layout>{out...})) {
     return 0;
   }
   return read_as_twin<sampler, layout>(image, start, count, origin, step, out...);
