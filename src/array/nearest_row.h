@@ -38,10 +38,10 @@ inline bool copies_own_texels(const Line& line) {
   return below_next > largest * 0x1p-21f;
 }
 
-// A line in texels that steps one texel along a row, if it lies wholly inside the image and
-// each element takes the texel of its own coordinate (see `copies_own_texels`): there every address
-// mode reads the same consecutive texels, and a copy stores them. Whether it took the line; if not,
-// it stored nothing. The element numbers must be exact as floats.
+// A line in texels that steps one texel along a row, if it lies wholly inside the image and each
+// element takes the texel of its own coordinate (see `copies_own_texels`): there every address mode
+// reads the same consecutive texels, and a copy stores them. Whether it took the line; if not, it
+// stored nothing. The element numbers must be exact as floats.
 template <Layout layout>
 bool copy_row_inside(const ImageDescriptor& image, const Line& texels,
                      const Destination<layout>& out) {
