@@ -34,8 +34,9 @@ void walk_exact_interior(const ImageDescriptor& image, const AxisWalk& x, const 
       return sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);
     }
     if (x.step == 0) {
-      return pace_column(x, y, run.stride, [&](auto paced_by) {
-        sweep_with_own_weights<Kernel, true, 1, paced_by>(image, out, inside, run, rows, x, y);
+      return pace_column(x, y, run.stride, [&](auto paced_by, auto order) {
+        sweep_with_own_weights<Kernel, true, 1, paced_by, order>(image, out, inside, run, rows, x,
+                                                                 y);
       });
     }
     // From 32 groups on, four stretches take turns, as in `walk_interior`: normalized diagonals by

@@ -28,6 +28,10 @@ class Pacing {
   ptrdiff_t held_back_[paced_by] = {};  // held_back_[k] waits for the group k + 1 back
 };
 
+// The order in which a sweep takes the groups of a range. Going backwards, it takes them one at a
+// time, from the last.
+enum class Order { forwards, backwards };
+
 // Stores the groups of `range`. `values_from(F{}, n)` gives the values from element n of the range
 // on, as many as fill F. The range is cut into `stretches` of equal length, which take turns, each
 // `Lanes` at a time.
@@ -37,8 +41,8 @@ class Pacing {
 // way. Where the texels of a line fall in one or two cache sets of eight lines each, loads that all
 // go at once evict each other's lines before they are used. Paced by two, a column of bytes on a
 // pitch of 4096 took 0.55 of the time; paced by three on a pitch of 2048, 0.6.
-template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0, Layout layout,
-          class ValuesFrom>
+template <size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0,
+          Order order = Order::forwards, Layout layout, class ValuesFrom>
 void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_from) {
   if (range.first >= range.end) return;
   Pacing<paced_by + (paced_by == 0)> pacing;
@@ -53,6 +57,11 @@ void sweep(const Destination<layout> out, GroupRange range, ValuesFrom values_fr
   };
   constexpr size_t at_once = groups_in<Lanes>;
   const size_t groups = range.end - range.first;
+  if constexpr (order == Order::backwards) {
+    static_assert(stretches == 1 && at_once == 1);
+    for (size_t n = groups; n-- > 0;) store_at(Lanes{}, n);
+    return;
+  }
   const size_t length = groups / (stretches * at_once) * at_once;
   for (size_t n = 0; n < length; n += at_once) {
     for (size_t stretch = 0; stretch < stretches; ++stretch) {

@@ -10,10 +10,10 @@ namespace pelmo {
 namespace {
 
 template <class Kernel, size_t stretches = 1, class Lanes = Wide, size_t paced_by = 0,
-          Layout layout>
+          Order order = Order::forwards, Layout layout>
 void sweep_row(const Destination<layout>& out, GroupRange range, const RunState& run,
                const Byte* row) {
-  sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches, Lanes, paced_by, order>(out, range, [&]<class F>(F, ptrdiff_t n) {
     return stored<Kernel>(Kernel::template values<F>(row + n * run.stride, run));
   });
 }
@@ -43,22 +43,22 @@ struct RowPair {
 // At least one of the rows is inside the image: a row walk whose rows are both outside writes its
 // zeros itself, over groups of its own choosing.
 template <class Kernel, AddressMode mode, size_t stretches = 1, class Lanes = Wide,
-          size_t paced_by = 0, Layout layout>
+          size_t paced_by = 0, Order order = Order::forwards, Layout layout>
 void blend_rows(const Destination<layout>& out, GroupRange range, const RunState& run,
                 const RowPair rows) {
   if (rows.first == rows.second) {
-    return sweep_row<Kernel, stretches, Lanes, paced_by>(out, range, run, rows.first);
+    return sweep_row<Kernel, stretches, Lanes, paced_by, order>(out, range, run, rows.first);
   }
   if (mode == clamp && !rows.second) {
     // Toward a row of zeros: a product, then a difference. The blend toward 0.0 has the same bits
     // only when rounding to nearest.
-    return sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
+    return sweep<stretches, Lanes, paced_by, order>(out, range, [&]<class F>(F, ptrdiff_t n) {
       const F first = Kernel::template values<F>(rows.first + n * run.stride, run);
       return stored<Kernel>(first - splat<F>(rows.weight) * first);
     });
   }
 
-  sweep<stretches, Lanes, paced_by>(out, range, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches, Lanes, paced_by, order>(out, range, [&]<class F>(F, ptrdiff_t n) {
     const auto row = [&](const Byte* texels) {
       if (mode == clamp && !texels) return F{};
       return Kernel::template values<F>(texels + n * run.stride, run);

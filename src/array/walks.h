@@ -153,22 +153,45 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
   fill_region<sampler>(image, line, out, {trailing, x.groups});
 }
 
-// How far a walk down a column paces its loads (see `sweep`): where it keeps to one cache set, by
-// two or four groups as the core wants, and where it keeps to two with a texel an element, by
-// three if the core wants it paced. With two texels an element on two sets, pacing made the wide
-// build slower.
-// `run(std::integral_constant<size_t, N>{})` runs the walk paced by N.
+// Whether a walk down a column in one cache set takes its groups from the last. Where it blends two
+// rows an element, each row once, it reads twice as many lines of the image as it has elements,
+// more than the caches keep of those sets, and each call finds the lines that it needs first
+// evicted by those that it needed last. The calls of a walk down the rows usually step one column
+// along, onto the same rows: going one way on even columns and the other on odd ones, each starts
+// where the one before ended. On a Zen 5 core, linear walks down by two rows off the centres, 512
+// elements on pitches of 2048 to 8192, then took 0.77 to 0.92 of the time, and 0.99 to 1.05 times
+// OpenCV's rather than 1.18 to 1.25 on pitches of 4096 and 8192. Transposes, whose elements share
+// their rows, and walks from the centres, which read one row an element, gained nothing, and keep
+// to the order of the elements.
+inline bool sweeps_backwards(const AxisWalk& x, const AxisWalk& y) {
+  return y.reach != 0 && (y.step >= 2 || y.step <= -2) && (x.start & 1) != 0;
+}
+
+// The arguments that `pace_column` passes on.
+template <size_t groups>
+constexpr std::integral_constant<size_t, groups> pace{};
+
+template <Order order>
+constexpr std::integral_constant<Order, order> going{};
+
+// How far a walk down a column paces its loads (see `sweep`), and in which order: where it keeps to
+// one cache set, by two or four groups as the core wants, and where it keeps to two with a texel an
+// element, by three if the core wants it paced. With two texels an element on two sets, pacing
+// made the wide build slower.
+// `run(pace<N>, going<order>)` runs the walk paced by N, in that order.
 template <class Run>
 void pace_column(const AxisWalk& x, const AxisWalk& y, ptrdiff_t stride, Run run) {
   const bool one_texel = x.reach == 0 && y.reach == 0;
   if (in_one_cache_set(double(stride), 4)) {
-    return paces_one_set_columns_deeply() ? run(std::integral_constant<size_t, 4>{})
-                                          : run(std::integral_constant<size_t, 2>{});
+    const auto paced = [&](auto order) {
+      return paces_one_set_columns_deeply() ? run(pace<4>, order) : run(pace<2>, order);
+    };
+    return sweeps_backwards(x, y) ? paced(going<Order::backwards>) : paced(going<Order::forwards>);
   }
   if (one_texel && in_one_cache_set(2 * double(stride), 4) && paces_two_set_columns()) {
-    return run(std::integral_constant<size_t, 3>{});
+    return run(pace<3>, going<Order::forwards>);
   }
-  run(std::integral_constant<size_t, 0>{});
+  run(pace<0>, going<Order::forwards>);
 }
 
 // With a pitch that is a power of two, neighbouring rows compete for the same few cache sets. Four
@@ -184,8 +207,8 @@ void walk_interior(const ImageDescriptor& image, const AxisWalk& x, const AxisWa
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
   const auto run_kernel = [&]<class Kernel>(Kernel) {
     if (x.step == 0) {
-      return pace_column(x, y, stride, [&](auto paced_by) {
-        blend_rows<Kernel, clamp_none, 1, Float4, paced_by>(out, inside, run, rows);
+      return pace_column(x, y, stride, [&](auto paced_by, auto order) {
+        blend_rows<Kernel, clamp_none, 1, Float4, paced_by, order>(out, inside, run, rows);
       });
     }
     // Along one row the texels lie in few lines, which stay cached, and one stretch goes: rows by

@@ -207,16 +207,16 @@ class OwnWeights {
 
 // Runs a kernel over the groups of a walk between the edges of the image, with each element's own
 // weights: x in the kernel, and y between the rows where the walk moves along y. A row keeps the
-// weight of its rows, which is every element's y weight. `stretches` as for `sweep`.
+// weight of its rows, which is every element's y weight. `stretches` and `order` as for `sweep`.
 template <class Kernel, bool moves_along_y, size_t stretches = 1, size_t paced_by = 0,
-          Layout layout>
+          Order order = Order::forwards, Layout layout>
 void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layout>& out,
                             GroupRange inside, const RunState& run, const RowPair rows,
                             const AxisWalk& x, const AxisWalk& y) {
   OwnWeights x_weights(image, x, inside.first), y_weights(image, y, inside.first);
-  constexpr bool in_order = stretches == 1;
+  constexpr bool in_order = stretches == 1 && order == Order::forwards;
   using Lanes = std::conditional_t<paced_by == 0, Wide, Float4>;
-  sweep<stretches, Lanes, paced_by>(out, inside, [&]<class F>(F, ptrdiff_t n) {
+  sweep<stretches, Lanes, paced_by, order>(out, inside, [&]<class F>(F, ptrdiff_t n) {
     RunState own = run;
     own.x_weight = x_weights.from<F, in_order>(n);
     const F y_weight =
