@@ -167,6 +167,8 @@ const std::vector<Job> jobs = {
     warp("transpose-4096", flat_4096, {700.5f, 100.5f}, {0, 1}, {1, 0}),
     warp("steep-8192", flat_8192, {700.5f, 100.5f}, {0x1p-12f, 1}, {1, 0}),
     warp("down-2-8192", flat_8192, {700.5f, 100.5f}, {0, 2}, {1, 0}),
+    // The same off the centres, where each pixel blends two rows.
+    warp("down-2-8192-off", flat_8192, {700.51f, 100.51f}, {0, 2}, {1, 0}),
     // Short lines, where the cost of a call and of the ends of a line shows.
     {"line-4", Kind::array_read, linear_edge, {0.5f, 0}, 0, 4},
     {"line-12", Kind::array_read, linear_edge, {0.5f, 0}, 0, 12},
