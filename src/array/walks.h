@@ -159,8 +159,8 @@ void row_walk(const ImageDescriptor& image, const Line& line, const AxisWalk& x,
 // evicted by those that it needed last. The calls of a walk down the rows usually step one column
 // along, onto the same rows: going one way on even columns and the other on odd ones, each starts
 // where the one before ended. On a Zen 5 core, linear walks down by two rows off the centres, 512
-// elements on pitches of 2048 to 8192, then took 0.77 to 0.92 of the time, and 0.99 to 1.06 times
-// OpenCV's rather than 1.16 to 1.24 on pitches of 4096 and 8192. Transposes, whose elements share
+// elements on pitches of 2048 to 8192, then took 0.77 to 0.92 of the time, and 0.97 to 1.06 times
+// OpenCV's rather than 1.16 to 1.26 on pitches of 4096 and 8192. Transposes, whose elements share
 // their rows, and walks from the centres, which read one row an element, gained nothing, and keep
 // to the order of the elements.
 inline bool sweeps_backwards(const AxisWalk& x, const AxisWalk& y) {
