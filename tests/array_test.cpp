@@ -253,6 +253,33 @@ TEST_P(Array, WholeStepsMatchTheReference) {
   }
 }
 
+// Along a walk an element's own weight changes where its coordinate passes a power of two. These
+// long normalized diagonals pass y = 128 at each lane of a group, going down the rows and up them,
+// with an origin whose last bit the spacing of floats past 128 rounds away. The x weight is the
+// same everywhere.
+TEST_P(Array, WeightsChangeWhereAWalkPassesAPowerOfTwo) {
+  Random random(7);
+  FencedImage image({512, 512}, random);
+  const float below = 127.5f + 1311 * 0x1p-17f;
+  for (const Layout layout : both_layouts) {
+    for (const Rounding& rounding : rounding_modes) {
+      SCOPED_TRACE(rounding.name);
+      const RoundingIn in_mode(rounding);
+      for (const std::size_t s : {linear | normalized | edge, linear | normalized | border}) {
+        for (int passes = 120; passes < 124; ++passes) {
+          for (const float step : {1.0f, -1.0f}) {
+            // Element 0 lies just below 128, and the element `passes` of the line is the first on
+            // the far side.
+            const int start = step > 0 ? 1 - passes : -passes;
+            const Line line = {start, 200, {300.75f / 512, below / 512}, {step / 512, step / 512}};
+            ASSERT_TRUE(matches_reference(layout, s, image, line, 0));
+          }
+        }
+      }
+    }
+  }
+}
+
 // A normalized nearest line reads as the same line in texels where scaling it by the extents
 // changes no coordinate: on an axis that steps, the extent must be a power of two, and no product
 // may overflow where the normalized sum does not. Nor may the path of the line in texels give

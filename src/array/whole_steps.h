@@ -3,6 +3,7 @@
 // what a walk would give.
 #pragma once
 
+#include <bit>
 #include <type_traits>
 
 #include "array/axis_walk.h"
@@ -205,9 +206,96 @@ class OwnWeights {
   float step_;
 };
 
+// The own weight of element k of the line (counted as `AxisWalk::start` counts them), as
+// `OwnWeights` finds it.
+inline float own_weight(const AxisWalk& walk, int64_t k) {
+  const float edge = float(walk.start + k * walk.step) + 0.5f;
+  return (walk.weight + edge) - edge;
+}
+
+// How many elements from element k on have element k's own weight on this axis, up to `limit`.
+//
+// The weight changes only where the coordinate passes a power of two. Below 2^23 the spacing of
+// floats is at most 0.5, every texel edge lies on it, and the coordinate rounds as the origin's
+// weight alone would round to that spacing: alike from one power of two to the next, in any
+// rounding mode. The coordinate's whole part is the texel index, plus 1 where the origin's weight
+// is at least 0.5, and it passes a power of two where that number's bit width changes.
+inline int64_t elements_of_one_weight(const AxisWalk& walk, int64_t k, int64_t limit) {
+  if (walk.step == 0) return limit;
+  const int64_t carry = walk.weight >= 0.5f;
+  const auto whole_part = [&](int64_t j) {
+    return uint64_t(walk.start + (k + j) * walk.step + carry);
+  };
+  if (std::bit_width(whole_part(0)) == std::bit_width(whole_part(limit - 1))) return limit;
+
+  const uint64_t speed = walk.step > 0 ? walk.step : -walk.step;
+  const float weight = own_weight(walk, k);
+  int64_t count = 0;
+  do {
+    // On to the first element whose whole part has another bit width.
+    const uint64_t at = whole_part(count);
+    count += walk.step > 0 ? (std::bit_ceil(at + 1) - at + speed - 1) / speed
+                           : (at - std::bit_floor(at)) / speed + 1;
+  } while (count < limit && own_weight(walk, k + count) == weight);
+  return min(count, limit);
+}
+
+// The longest stretch of a run whose elements all have the own weights of its first: `length`
+// elements from element `from` of the run on, and their weights.
+struct SteadyWeights {
+  int64_t from = 0, length = 0;
+  Wide x, y;
+
+  // Whether it holds the elements of as many groups as F holds from element n of the run on.
+  template <class F>
+  bool hold(ptrdiff_t n) const {
+    return n >= from && n - from + 4 * ptrdiff_t(groups_in<F>) <= length;
+  }
+};
+
+// The steady weights of the groups `run` of a walk. Where the walk stays on a row, `row_weight` is
+// every element's y weight.
+template <bool moves_along_y>
+SteadyWeights steadiest_weights(const AxisWalk& x, const AxisWalk& y, GroupRange run,
+                                float row_weight) {
+  const int64_t first = 4 * int64_t(run.first), length = 4 * int64_t(run.end - run.first);
+  SteadyWeights steady;
+  for (int64_t at = 0; at < length;) {
+    const int64_t limit = length - at;
+    const int64_t count = min(elements_of_one_weight(x, first + at, limit),
+                              moves_along_y ? elements_of_one_weight(y, first + at, limit) : limit);
+    if (count > steady.length) steady.from = at, steady.length = count;
+    at += count;
+  }
+  steady.x = splat<Wide>(own_weight(x, first + steady.from));
+  steady.y = splat<Wide>(moves_along_y ? own_weight(y, first + steady.from) : row_weight);
+  return steady;
+}
+
+// The values of as many groups of a walk as F holds, from element n of the run on, with these x
+// weights in the kernel and y weights between the rows.
+template <class Kernel, class F>
+F blend_walk(const RowPair& rows, ptrdiff_t n, const RunState& run, const Wide& x_weight,
+             const Wide& y_weight) {
+  RunState own = run;
+  own.x_weight = x_weight;
+  const auto row = [&](const Byte* at) {
+    return Kernel::template values<F>(at + n * run.stride, own);
+  };
+  const F upper = row(rows.first);
+  return rows.first == rows.second ? upper : lerp(upper, row(rows.second), leading<F>(y_weight));
+}
+
 // Runs a kernel over the groups of a walk between the edges of the image, with each element's own
 // weights: x in the kernel, and y between the rows where the walk moves along y. A row keeps the
 // weight of its rows, which is every element's y weight. `stretches` and `order` as for `sweep`.
+//
+// Stretches that take turns find each group's weights from its element number, a dozen
+// instructions a group of four lanes. There the steadiest stretch of the run takes its weights
+// once. Normalized diagonals by one texel off the centres, 512 elements on pitches of 2048 to 8192,
+// whose y weight changes where y passes 128, then took 0.93 of the time in the SSE builds. With
+// eight lanes a vector they took 1.03 to 1.09 times as long, and there every group finds its own
+// (Zen 5).
 template <class Kernel, bool moves_along_y, size_t stretches = 1, size_t paced_by = 0,
           Order order = Order::forwards, Layout layout>
 void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layout>& out,
@@ -215,17 +303,17 @@ void sweep_with_own_weights(const ImageDescriptor& image, const Destination<layo
                             const AxisWalk& x, const AxisWalk& y) {
   OwnWeights x_weights(image, x, inside.first), y_weights(image, y, inside.first);
   constexpr bool in_order = stretches == 1 && order == Order::forwards;
+  constexpr bool steadies = stretches > 1 && groups_in<Wide> == 1;
+  const SteadyWeights steady =
+      steadies ? steadiest_weights<moves_along_y>(x, y, inside, rows.weight) : SteadyWeights{};
   using Lanes = std::conditional_t<paced_by == 0, Wide, Float4>;
   sweep<stretches, Lanes, paced_by, order>(out, inside, [&]<class F>(F, ptrdiff_t n) {
-    RunState own = run;
-    own.x_weight = x_weights.from<F, in_order>(n);
-    const F y_weight =
-        leading<F>(moves_along_y ? y_weights.from<F, in_order>(n) : splat<Wide>(rows.weight));
-    const auto row = [&](const Byte* at) {
-      return Kernel::template values<F>(at + n * run.stride, own);
-    };
-    const F upper = row(rows.first);
-    return rows.first == rows.second ? upper : lerp(upper, row(rows.second), y_weight);
+    if constexpr (steadies) {
+      if (steady.hold<F>(n)) return blend_walk<Kernel, F>(rows, n, run, steady.x, steady.y);
+    }
+    const Wide x_weight = x_weights.from<F, in_order>(n);
+    const Wide y_weight = moves_along_y ? y_weights.from<F, in_order>(n) : splat<Wide>(rows.weight);
+    return blend_walk<Kernel, F>(rows, n, run, x_weight, y_weight);
   });
 }
 
