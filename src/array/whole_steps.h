@@ -3,7 +3,6 @@
 // what a walk would give.
 #pragma once
 
-#include <bit>
 #include <type_traits>
 
 #include "array/axis_walk.h"
@@ -213,6 +212,9 @@ inline float own_weight(const AxisWalk& walk, int64_t k) {
   return (walk.weight + edge) - edge;
 }
 
+// The number of bits that `n` needs: 0 for 0.
+constexpr int bit_width(uint64_t n) { return n == 0 ? 0 : 64 - __builtin_clzll(n); }
+
 // How many elements from element k on have element k's own weight on this axis, up to `limit`.
 //
 // The weight changes only where the coordinate passes a power of two. Below 2^23 the spacing of
@@ -226,16 +228,18 @@ inline int64_t elements_of_one_weight(const AxisWalk& walk, int64_t k, int64_t l
   const auto whole_part = [&](int64_t j) {
     return uint64_t(walk.start + (k + j) * walk.step + carry);
   };
-  if (std::bit_width(whole_part(0)) == std::bit_width(whole_part(limit - 1))) return limit;
+  if (bit_width(whole_part(0)) == bit_width(whole_part(limit - 1))) return limit;
 
   const uint64_t speed = walk.step > 0 ? walk.step : -walk.step;
   const float weight = own_weight(walk, k);
   int64_t count = 0;
   do {
-    // On to the first element whose whole part has another bit width.
+    // On to the first element whose whole part has another bit width: past the next power of two
+    // going up, or below the last going down.
     const uint64_t at = whole_part(count);
-    count += walk.step > 0 ? (std::bit_ceil(at + 1) - at + speed - 1) / speed
-                           : (at - std::bit_floor(at)) / speed + 1;
+    const int width = bit_width(at);
+    count += walk.step > 0 ? ((uint64_t{1} << width) - at + speed - 1) / speed
+                           : (at - (width == 0 ? 0 : uint64_t{1} << (width - 1))) / speed + 1;
   } while (count < limit && own_weight(walk, k + count) == weight);
   return min(count, limit);
 }
