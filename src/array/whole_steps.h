@@ -213,7 +213,7 @@ inline float own_weight(const AxisWalk& walk, int64_t k) {
 }
 
 // The number of bits that `n` needs: 0 for 0.
-constexpr int bit_width(uint64_t n) { return n == 0 ? 0 : 64 - __builtin_clzll(n); }
+constexpr int bit_width(uint32_t n) { return n == 0 ? 0 : 32 - __builtin_clz(n); }
 
 // How many elements from element k on have element k's own weight on this axis, up to `limit`.
 //
@@ -221,25 +221,26 @@ constexpr int bit_width(uint64_t n) { return n == 0 ? 0 : 64 - __builtin_clzll(n
 // floats is at most 0.5, every texel edge lies on it, and the coordinate rounds as the origin's
 // weight alone would round to that spacing: alike from one power of two to the next, in any
 // rounding mode. The coordinate's whole part is the texel index, plus 1 where the origin's weight
-// is at least 0.5, and it passes a power of two where that number's bit width changes.
+// is at least 0.5, and it passes a power of two where that number's bit width changes. Within the
+// run it is below 2^23 (see `OwnWeights`), and 32 bits hold the sums.
 inline int64_t elements_of_one_weight(const AxisWalk& walk, int64_t k, int64_t limit) {
   if (walk.step == 0) return limit;
   const int64_t carry = walk.weight >= 0.5f;
   const auto whole_part = [&](int64_t j) {
-    return uint64_t(walk.start + (k + j) * walk.step + carry);
+    return uint32_t(walk.start + (k + j) * walk.step + carry);
   };
   if (bit_width(whole_part(0)) == bit_width(whole_part(limit - 1))) return limit;
 
-  const uint64_t speed = walk.step > 0 ? walk.step : -walk.step;
+  const uint32_t speed = uint32_t(walk.step > 0 ? walk.step : -walk.step);
   const float weight = own_weight(walk, k);
   int64_t count = 0;
   do {
     // On to the first element whose whole part has another bit width: past the next power of two
     // going up, or below the last going down.
-    const uint64_t at = whole_part(count);
+    const uint32_t at = whole_part(count);
     const int width = bit_width(at);
-    count += walk.step > 0 ? ((uint64_t{1} << width) - at + speed - 1) / speed
-                           : (at - (width == 0 ? 0 : uint64_t{1} << (width - 1))) / speed + 1;
+    count += walk.step > 0 ? ((uint32_t{1} << width) - at + speed - 1) / speed
+                           : (at - (width == 0 ? 0 : uint32_t{1} << (width - 1))) / speed + 1;
   } while (count < limit && own_weight(walk, k + count) == weight);
   return min(count, limit);
 }
