@@ -228,9 +228,28 @@ inline Line scaled_to_texels(const ImageDescriptor& image, const Line& line) {
   return {line.start, line.count, line.origin * size, line.step * size};
 }
 
+// A line in texels, read as the entry point for `twin` reads it. Where the build hands lines on,
+// that entry point only chooses whether to, and the choice is made here, in a function of its own,
+// so that a line jumps through one table at most. Through this build's table and then the SSE4.1
+// build's, normalized nearest lines of 16 to 64 elements clamped to the edge, pixel-major, took up
+// to 2.4 times as long as in texels in some processes on a Zen 5 core (geometric means 1.10 to
+// 1.42), and this way at most 1.19 times (1.04 to 1.10). Elsewhere the entry point holds the whole
+// read, which is not copied here (see below).
+template <SamplerIndex twin, Layout layout, class... Channels>
+int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
+  if constexpr (groups_handed_on > 0) {
+    return read_sampled_apart<twin, layout>(image, texels.start, texels.count, texels.origin,
+                                            texels.step, out...);
+  } else {
+    return read_by_slot<twin, PELMO_OWN_TABLE(_pixel_major_table),
+                        PELMO_OWN_TABLE(_transposed_table)>(image, texels.start, texels.count,
+                                                            texels.origin, texels.step, out...);
+  }
+}
+
 // A normalized nearest line that scales to texels exactly, other than a row copy: the four-wide
-// read if it is short (see `is_short_line`), else the entry point for the line in texels, which
-// takes every path of that sampler at its speed. The lines that scale otherwise go to the
+// read if it is short (see `is_short_line`), else the line in texels as its own entry point reads
+// it, which takes every path of that sampler at its speed. The lines that scale otherwise go to the
 // normalized read out of line. Short lines of 4 to 12 elements took 0.48 to 0.89 of the time of
 // the same lines in texels (geometric means on a Zen 5 core), where on to texels they took 1.14 to
 // 1.16, and to the normalized read out of line 0.61 to 0.96. With the texel read inlined into the
@@ -246,9 +265,7 @@ int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Fl
   }
   const Line texels = scaled_to_texels(*image, line);
   return reads_as_twin<sampler>(*image, origin, step, texels)
-             ? read_by_slot<in_texel_coords<sampler>, PELMO_OWN_TABLE(_pixel_major_table),
-                            PELMO_OWN_TABLE(_transposed_table)>(image, line.start, line.count,
-                                                                texels.origin, texels.step, out...)
+             ? read_in_texels<in_texel_coords<sampler>, layout>(image, texels, out...)
              : read_sampled_apart<sampler, layout>(image, line.start, line.count, origin, step,
                                                    out...);
 }
