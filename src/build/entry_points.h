@@ -79,12 +79,14 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   are lines that move less than a 4096th of a texel across, as rotations by 90 degrees computed
 //   in double do: in normalized coordinates such rotations of 512 elements took up to 1.2 times
 //   that build's time on a Zen 5 core, and handed on at most 1.01.
-// - So are nearest lines of seven groups in texels that gather their texels, which go as three
-//   wide vectors and one group alone. Lines of 25 to 28 elements along a row or at 30 degrees took
-//   1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03. A line along a row by whole
-//   texels is not gathered, and is faster with the wide vectors. In normalized coordinates, where
-//   the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed on
-//   0.93 to 1.01. Transposed, so are all nearest lines along a row of six to eight groups:
+// - So are nearest lines of six and seven groups in texels that gather their texels, which go as
+//   three wide vectors and, of seven, one group alone. Lines of 25 to 28 elements along a row or at
+//   30 degrees took 1.03 to 1.12 times that build's time, and handed on 0.99 to 1.03; lines of 21
+//   to 24 elements along a row by 0.1 to 1.5 texels or at 30 degrees, pixel-major, 1.06 on average
+//   and up to 1.18 on a Zen 5 core, and handed on 1.02 and at most 1.04. A line along a row by
+//   whole texels is not gathered, and is faster with the wide vectors. In normalized coordinates,
+//   where the addresses cost more, such lines took 0.87 to 1.01 times that build's time, and handed
+//   on 0.93 to 1.01. Transposed, so are all nearest lines along a row of six to eight groups:
 //   steps of 0.1 to 1.5 texels took up to 1.08 times that build's time, and handed on at most
 //   1.04; pixel-major they took at most 1.02.
 // - So are nearest lines along a row by one texel of 21 to 24 elements clamped to the edge, which
@@ -145,7 +147,7 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   const double bytes = bytes_apart(step, image->row_pitch);
   if constexpr (nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
-    return (texels && (count + 3) / 4 == 7) ||
+    return (texels && count <= 28) ||
            (layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes)));
   } else {
     return crowded_pitch(image->row_pitch) && magnitude(bytes) >= 2040;
