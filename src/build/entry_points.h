@@ -232,12 +232,12 @@ inline Line scaled_to_texels(const ImageDescriptor& image, const Line& line) {
 
 // A line in texels, read as the entry point for `twin` reads it. Where the build hands lines on,
 // that entry point only chooses whether to, and the choice is made here, in a function of its own,
-// so that a line jumps through one table at most. For the better part of an hour on a Zen 5 core,
-// in every process, normalized nearest lines of 16 to 64 elements clamped to the edge, pixel-major,
+// so that a line jumps through one table at most. For twenty minutes or more on a Zen 5 core, in
+// every process, normalized nearest lines of 16 to 64 elements clamped to the edge, pixel-major,
 // took up to 2.4 times as long as in texels through this build's table and then the SSE4.1 build's
-// (geometric means 1.10 to 1.42), and this way at most 1.19 times (1.04 to 1.10); later the two
-// ways took the same time. Elsewhere the entry point holds the whole read, which is not copied here
-// (see below).
+// (geometric means 1.10 to 1.42), and this way at most 1.19 times (1.04 to 1.10); an hour later
+// the two ways took the same time. Elsewhere the entry point holds the whole read, which is not
+// copied here (see below).
 template <SamplerIndex twin, Layout layout, class... Channels>
 int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
   if constexpr (groups_handed_on > 0) {
