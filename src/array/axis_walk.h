@@ -19,6 +19,8 @@ struct AxisWalk {
   // The first texel index of a group's element 0.
   int64_t index(size_t group) const { return start + 4 * int64_t(group) * step; }
 
+  int64_t speed() const { return step < 0 ? -step : step; }
+
   // Each of these counts the groups, from the first on, that its name describes. They hold in both
   // directions: "before" is the side of the image that the walk comes from.
   size_t wholly_before() const { return groups_short_of(-group_span()); }
@@ -27,8 +29,6 @@ struct AxisWalk {
   size_t not_wholly_beyond() const { return groups_short_of(extent); }
 
  private:
-  int64_t speed() const { return step < 0 ? -step : step; }
-
   // From the first texel that a group needs, in walking order, to the last.
   int64_t group_span() const { return 3 * speed() + reach; }
 

@@ -231,7 +231,7 @@ inline int64_t elements_of_one_weight(const AxisWalk& walk, int64_t k, int64_t l
   };
   if (bit_width(whole_part(0)) == bit_width(whole_part(limit - 1))) return limit;
 
-  const uint32_t speed = uint32_t(walk.step > 0 ? walk.step : -walk.step);
+  const auto speed = uint32_t(walk.speed());
   const float weight = own_weight(walk, k);
   int64_t count = 0;
   do {
