@@ -250,32 +250,38 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
   }
 }
 
-// Whether a line in texels steps a whole number of texels, not 0, both along and across the rows.
-inline bool steps_whole_diagonal(const Line& texels) {
+// Whether a normalized nearest line of four groups, taken in texels, is read four-wide rather than
+// as its twin reads it: all but the diagonals by whole texels, which the twin walks, and the rows
+// clamped to the edge, which it gathers from the row. On a Zen 5 core, lines of 16 elements so
+// took 0.93 of their time through the twins (0.90 to 0.94 by build; rotations by 30 degrees 0.80,
+// near-vertical walks 0.75), and on an image 1920 texels wide, which scales inexactly, 0.77 to
+// 0.89 of the normalized read's time. Four-wide, the whole diagonals took 1.66 times as long as in
+// texels on pitches of 4096 and 8192, and through the twins 1.19; the rows clamped to the edge
+// 1.03 to 1.05 times their time through the twins. Five and six groups four-wide gained on steep
+// lines and lost on rows, which took up to 1.19 times as long.
+template <SamplerIndex sampler>
+bool reads_four_groups_four_wide(const Line& texels) {
+  if (sampler.address_mode == clamp_edge && texels.step[1] == 0) return false;
   const Float4 whole = to_float(truncate(texels.step));
-  return (sign_bits((whole == texels.step) & (texels.step != 0.0f)) & 3) == 3;
+  return (sign_bits((whole == texels.step) & (texels.step != 0.0f)) & 3) != 3;
 }
 
 // A normalized nearest line, other than a row copy: the four-wide read if it is short (see
-// `is_short_line`), or of four groups and not a whole diagonal; else, if it scales to texels
-// exactly, the line in texels as its own entry point reads it, which takes every path of that
-// sampler at its speed; else the normalized read out of line. Short lines of 4 to 12 elements
-// took 0.48 to 0.89 of the time of the same lines in texels (geometric means on a Zen 5 core),
-// where on to texels they took 1.14 to 1.16, and to the normalized read out of line 0.61 to 0.96.
-// Lines of 16 elements four-wide took 0.92 to 0.98 of their time through the twins (by build;
-// rotations by 30 degrees 0.82, near-vertical walks 0.78), and on an image 1920 texels wide, which
-// scales inexactly, 0.77 to 0.89 of the normalized read's time; but diagonals by whole texels,
-// which their twins walk, took 1.66 times as long as in texels on pitches of 4096 and 8192, and
-// through the twins 1.19. Five and six groups four-wide gained on steep lines and lost on rows,
-// which took up to 1.19 times as long. With the texel read inlined into the normalized entry
-// point, rows by one texel clamped to the border took up to 1.6 times as long as in texels, and
-// with a copy of the texel entry point's code up to 1.4 times.
+// `is_short_line`) or of four groups that it suits (see `reads_four_groups_four_wide`); else, if
+// it scales to texels exactly, the line in texels as its own entry point reads it, which takes
+// every path of that sampler at its speed; else the normalized read out of line. Short lines of 4
+// to 12 elements took 0.48 to 0.89 of the time of the same lines in texels (geometric means on a
+// Zen 5 core), where on to texels they took 1.14 to 1.16, and to the normalized read out of line
+// 0.61 to 0.96. With the texel read inlined into the normalized entry point, rows by one texel
+// clamped to the border took up to 1.6 times as long as in texels, and with a copy of the texel
+// entry point's code up to 1.4 times.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                      Channels... out) {
   const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
-  if (is_short_line<sampler>(line) || (line.group_count() == 4 && numbers_exact(line) &&
-                                       !steps_whole_diagonal(scaled_to_texels(*image, line)))) {
+  if (is_short_line<sampler>(line) ||
+      (line.group_count() == 4 && numbers_exact(line) &&
+       reads_four_groups_four_wide<sampler>(scaled_to_texels(*image, line)))) {
     read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
     return 0;
   }
