@@ -32,12 +32,15 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destin
 
   const RunState run = run_state(image, ptrdiff_t(x.step), x.weight);
   const RowPair rows = rows_at<clamp_none>(image, x, y, inside.first);
-  const auto run_kernel = [&]<class Kernel>(Kernel) {
+  // With the origin's weights, a pixel-major run by +1 takes its texels paired, as a walk does (see
+  // `walk_row_interior`); with their own weights the elements go in order.
+  const auto run_kernel = [&]<class Kernel, class PixelMajor = Kernel>(Kernel, PixelMajor = {}) {
     if (rounding == StepRounding::none) {
+      using Origin = std::conditional_t<layout == Layout::pixel_major, PixelMajor, Kernel>;
       if (runs_apart<layout>(inside)) {
-        return blend_rows_apart<Kernel, clamp_none>(out, inside, run, rows);
+        return blend_rows_apart<Origin, clamp_none>(out, inside, run, rows);
       }
-      return blend_rows<Kernel, clamp_none>(out, inside, run, rows);
+      return blend_rows<Origin, clamp_none>(out, inside, run, rows);
     }
     sweep_with_own_weights<Kernel, false>(image, out, inside, run, rows, x, y);
   };
@@ -49,7 +52,8 @@ bool read_exact_row(const ImageDescriptor& image, const Line& line, const Destin
       // first.
       x.reach ? run_kernel(SplitStepTwoKernel<-1, true>{}) : run_kernel(AlignedStepTwoKernel<-1>{});
     } else if (x.step == 1) {
-      x.reach ? run_kernel(SlidingWindowKernel<1>{}) : run_kernel(AlignedUnitStepKernel<1>{});
+      x.reach ? run_kernel(SlidingWindowKernel<1>{}, SlidingWindowKernel<1, PairedUnitStepKernel>{})
+              : run_kernel(AlignedUnitStepKernel<1>{}, PairedUnitStepKernel{});
     } else {
       x.reach ? run_kernel(SlidingWindowKernel<-1>{}) : run_kernel(AlignedUnitStepKernel<-1>{});
     }
