@@ -257,8 +257,9 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
 // near-vertical walks 0.75), and on an image 1920 texels wide, which scales inexactly, 0.77 to
 // 0.89 of the normalized read's time. Four-wide, the whole diagonals took 1.66 times as long as in
 // texels on pitches of 4096 and 8192, and through the twins 1.19; the rows clamped to the edge
-// 1.03 to 1.05 times their time through the twins. Five and six groups four-wide gained on steep
-// lines and lost on rows, which took up to 1.19 times as long.
+// 1.03 to 1.05 times their time through the twins. Lines of five and six groups that move a row or
+// more an element took 0.82 to 0.89 of their time four-wide, but rows up to 1.19 times as long,
+// and with a test that sent the rows and shallower lines on to the twins, those took 1.02 times.
 template <SamplerIndex sampler>
 bool reads_four_groups_four_wide(const Line& texels) {
   if (sampler.address_mode == clamp_edge && texels.step[1] == 0) return false;
