@@ -253,9 +253,9 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
 // Whether a normalized nearest line of four groups, taken in texels, is read four-wide rather than
 // as its twin reads it: all but the diagonals by whole texels, which the twin walks, and the rows
 // clamped to the edge, which it gathers from the row. On a Zen 5 core, lines of 16 elements so
-// took 0.93 of their time through the twins (0.90 to 0.94 by build; rotations by 30 degrees 0.80,
-// near-vertical walks 0.75), and on an image 1920 texels wide, which scales inexactly, 0.77 to
-// 0.89 of the normalized read's time. Four-wide, the whole diagonals took 1.66 times as long as in
+// took 0.92 of their time through the twins (0.90 to 0.93 by build; rotations by 30 degrees 0.79,
+// near-vertical walks 0.76), and on an image 1920 texels wide, which scales inexactly, 0.79 to
+// 0.88 of the normalized read's time. Four-wide, the whole diagonals took 1.66 times as long as in
 // texels on pitches of 4096 and 8192, and through the twins 1.19; the rows clamped to the edge
 // 1.03 to 1.05 times their time through the twins. Lines of five and six groups that move a row or
 // more an element took 0.82 to 0.89 of their time four-wide, but rows up to 1.19 times as long,
@@ -265,6 +265,17 @@ bool reads_four_groups_four_wide(const Line& texels) {
   if (sampler.address_mode == clamp_edge && texels.step[1] == 0) return false;
   const Float4 whole = to_float(truncate(texels.step));
   return (sign_bits((whole == texels.step) & (texels.step != 0.0f)) & 3) != 3;
+}
+
+// A line of four groups, read four-wide in a function of its own. Read in the entry point, such a
+// line had the entry point save a register for every line, and lines of 4 to 12 elements took
+// 1.01 times as long.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+[[gnu::noinline]] int32_t read_four_groups_apart(Image image, int32_t start, size_t count,
+                                                 Float4 origin, Float4 step, Channels... out) {
+  const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
+  read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, 4});
+  return 0;
 }
 
 // A normalized nearest line, other than a row copy: the four-wide read if it is short (see
@@ -280,11 +291,13 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                      Channels... out) {
   const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
-  if (is_short_line<sampler>(line) ||
-      (line.group_count() == 4 && numbers_exact(line) &&
-       reads_four_groups_four_wide<sampler>(scaled_to_texels(*image, line)))) {
+  if (is_short_line<sampler>(line)) {
     read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
     return 0;
+  }
+  if (line.group_count() == 4 && numbers_exact(line) &&
+      reads_four_groups_four_wide<sampler>(scaled_to_texels(*image, line))) {
+    return read_four_groups_apart<sampler, layout>(image, start, count, origin, step, out...);
   }
   const Line texels = scaled_to_texels(*image, line);
   return reads_as_twin<sampler>(*image, origin, step, texels)
