@@ -71,7 +71,7 @@ bool exact_walk_origin(const Line& texels, Float4 origin, Float4 whole_step, Wal
   const Float4 power = Float4(keep_bits<0x7F800000>(IntOf<Float4>(bound)));
   const Float4 spacings = origin / power * 0x1p23f;
   // The last term asks what the test in double asks of an origin near 0.
-  const Mask4 exact = (bound < 0x1p20f) & (to_float(truncate(spacings)) == spacings) &
+  const Mask4 exact = (bound < 0x1p20f) & whole_numbers(spacings) &
                       ((abs(origin) >= 0x1p-4f) | (origin == 0.0f) | (whole_step == 0.0f));
   if ((sign_bits(exact) & 3) != 3) return false;
   const Float4 from_edge = origin - (linear ? 0.5f : 0.0f);
@@ -138,7 +138,7 @@ StepRounding walked_line(const ImageDescriptor& image, const Line& line, AxisWal
     return StepRounding::crosses_edges;
   }
   const Float4 step = texels.step;
-  const Mask4 whole = (abs(step) <= 4.0f) & (to_float(truncate(step)) == step) & (step != 0.0f);
+  const Mask4 whole = (abs(step) <= 4.0f) & whole_numbers(step) & (step != 0.0f);
   const Float4 whole_step = keep_where(whole, step);
   Float4 origin = texels.origin;
   const int moving_less = sign_bits(~whole & (step != 0.0f));

@@ -138,8 +138,7 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   const float across = magnitude(step[0]);
   if (whole_texels) {
     const Float4 from_edge = origin - splat<Float4>(0.5f);
-    const bool one_texel_each =
-        nearest || (sign_bits(to_float(truncate(from_edge)) == from_edge) & 1);
+    const bool one_texel_each = nearest || (sign_bits(whole_numbers(from_edge)) & 1);
     if (step[1] != 0 || (across >= 2 && one_texel_each)) return true;
     if (nearest && sampler.address_mode == clamp_edge && across == 1 && count <= 24) return true;
     if (texels) return false;
@@ -263,8 +262,7 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
 template <SamplerIndex sampler>
 bool reads_four_groups_four_wide(const Line& texels) {
   if (sampler.address_mode == clamp_edge && texels.step[1] == 0) return false;
-  const Float4 whole = to_float(truncate(texels.step));
-  return (sign_bits((whole == texels.step) & (texels.step != 0.0f)) & 3) != 3;
+  return (sign_bits(whole_numbers(texels.step) & (texels.step != 0.0f)) & 3) != 3;
 }
 
 // A line of four groups, read four-wide in a function of its own. Read in the entry point, such a

@@ -9,6 +9,10 @@ namespace {
 // From this magnitude on, every float is a whole number.
 constexpr float all_whole = 0x1p23f;
 
+// True in the lanes that hold a whole number that an int32_t holds too; false for NaN and
+// infinities.
+inline Mask4 whole_numbers(Float4 x) { return to_float(truncate(x)) == x; }
+
 // Rounds down. NaN, infinities and huge values come back as they are.
 inline Float4 emulated_floor(Float4 x) {
   const Float4 toward_zero = to_float(truncate(x));
