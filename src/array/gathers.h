@@ -42,8 +42,9 @@ template <SamplerIndex sampler>
 struct NearestGather {
   Plane plane;
 
-  static constexpr bool one_texel = true;           // an element
-  static constexpr bool lanes_in_any_order = true;  // each lane is worked out alone
+  static constexpr bool one_texel = true;             // an element
+  static constexpr bool lanes_in_any_order = true;    // each lane is worked out alone
+  static constexpr bool numbers_in_register = false;  // see `LevelRowGather`
 
   template <class F>
   struct Taps {
@@ -93,6 +94,7 @@ struct BilinearGather {
 
   static constexpr bool one_texel = false;
   static constexpr bool lanes_in_any_order = false;
+  static constexpr bool numbers_in_register = false;
 
   static constexpr bool marks_paired_runs = paired_runs == PairedRuns::as_four_wide;
 
@@ -167,6 +169,7 @@ struct RowPairGather {
 
   static constexpr bool one_texel = false;
   static constexpr bool lanes_in_any_order = false;
+  static constexpr bool numbers_in_register = false;
 
   template <class F>
   struct Taps {
@@ -210,6 +213,14 @@ struct LevelRowGather {
 
   static constexpr bool one_texel = false;
   static constexpr bool lanes_in_any_order = false;
+  // Four lanes at a time, the cursor holds the element numbers in a register (see
+  // `GroupCursor::take_in_register`) where the coordinates are normalized, and each x is scaled by
+  // the width, which takes a register of its own. In `SSE41`, normalized rows at steps of 0.125 to
+  // 1.5 texels clamped to none, 64 and 512 elements from the centres, transposed, took 1.22 to 1.27
+  // times as long as in texels, and so 1.04 to 1.07; in `SSE3` 0.85 to 0.95 of their time (Zen 5).
+  // In texels the numbers stay where the compiler puts them: held in a register, such rows took up
+  // to 1.04 times as long.
+  static constexpr bool numbers_in_register = sampler.normalized_coords;
 
   template <class F>
   using Taps = typename RowPairGather<sampler>::template Taps<F>;

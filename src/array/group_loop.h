@@ -172,8 +172,12 @@ void gather_ahead(const Gather& gather, GroupCursor& cursor, const Destination<l
     const auto address = [&](const Points<Lanes>& points, size_t n) {
       return gather.address(points, batch[n]);
     };
-    filled =
-        paired ? cursor.take_paired<Lanes>(wanted, address) : cursor.take<Lanes>(wanted, address);
+    if constexpr (Gather::numbers_in_register && groups_in<Lanes> == 1) {
+      filled = cursor.take_in_register(wanted, address);
+    } else {
+      filled =
+          paired ? cursor.take_paired<Lanes>(wanted, address) : cursor.take<Lanes>(wanted, address);
+    }
     for (size_t n = 0; n < filled; ++n) {
       if constexpr (groups_in<Lanes> == 1) {  // where elements are far apart: it waits on loads
         out.store_by_twos(first + n, gather.sample(batch[n]));

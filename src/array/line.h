@@ -87,6 +87,22 @@ class GroupCursor {
     return n;
   }
 
+  // The same, a group at a time, with the element numbers held in a register from the first group
+  // to the last. Where registers run short, the compiler may keep the numbers in memory instead,
+  // and then each group's addresses wait for a store and a load. The numbers step on as `advance`
+  // steps them.
+  template <class Accepts>
+  size_t take_in_register(size_t count, Accepts accepts) {
+    Float4 numbers = numbers_;
+    hold_in_register(numbers);
+    size_t n = 0;
+    for (; n < count && accepts(line_.points(numbers), n); ++n) numbers += advance_;
+    hold_in_register(numbers);
+    numbers_ = numbers;
+    group_ += n;
+    return n;
+  }
+
   // The same, where F holds two groups in the lane order of `Paired`. The paired numbers step on
   // by themselves: each lane adds the advance once a group, as `advance` would, so its bits stay
   // the same.

@@ -142,6 +142,10 @@ inline ptrdiff_t zero_once_known(Float4 v) {
   return bits;
 }
 
+// Has the compiler hold `v` in a vector register here, as if an instruction had changed it there.
+// Before and after a loop, it keeps a value that the loop carries from being kept in memory.
+inline void hold_in_register(Float4& v) { asm("" : "+x"(v)); }
+
 // True in lane `lane` alone.
 template <int lane>
 Mask4 lane_mask() {
