@@ -68,9 +68,9 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
       image, start, count, origin, step, out...);
 }
 
-// Whether this build hands an array read of `count` elements on to the SSE4.1 build's entry point
-// for the same slot (see `groups_handed_on`). It reads the image only for lines of more than 20
-// elements: a call for none may pass any pointer at all.
+// Whether this build hands an array read of more than `4 × groups_handed_on` elements on to the
+// SSE4.1 build's entry point for the same slot. The shorter lines go on before this is asked (see
+// `read_sampled_array`).
 // - Walks by whole texels that cross rows, down a column or a diagonal, gain nothing from the
 //   wider vectors, and are handed on up to 64 elements. Such walks of 21 to 64 elements took 0.89
 //   to 1.14 times that build's time, and handed on 0.94 to 1.07. Walks down a column go a group at
@@ -121,7 +121,6 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 // lines that go paced are handed on too, but asked later (see `read_array_apart`).
 template <SamplerIndex sampler, Layout layout>
 bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
-  if (count <= 4 * groups_handed_on) return true;
   constexpr bool texels = !sampler.normalized_coords;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
   if constexpr (!texels) {  // the tests below take the line in texels
@@ -202,11 +201,19 @@ bool reads_as_twin(const ImageDescriptor& image, Float4 origin, Float4 step, con
   return sampler.address_mode != clamp || !copies_row || copies_own_texels(texels);
 }
 
-// An array read in either layout, as the entry point for `sampler` makes it.
+// An array read in either layout, as the entry point for `sampler` makes it. Where the build hands
+// lines on, the short ones (see `groups_handed_on`) go first, on the path that the compiler lays
+// out straight, and the image is not read for them: a call for no elements may pass any pointer at
+// all. On a Zen 5 core, lines of 1 to 8 elements then took 1.005 to 1.009 times the SSE4.1 build's
+// time (geometric means by length, 288 lines each), where they had taken 1.010 to 1.016 after a
+// branch, and 1 of them more than 1.05 times, where 66 had.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_sampled_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                            Channels... out) {
   if constexpr (groups_handed_on > 0) {
+    if (count <= 4 * groups_handed_on) [[likely]] {
+      return handed_on<sampler>(image, start, count, origin, step, out...);
+    }
     return hands_on<sampler, layout>(image, count, origin, step)
                ? handed_on<sampler>(image, start, count, origin, step, out...)
                : read_array_apart<sampler, layout>(image, start, count, origin, step, out...);
