@@ -217,7 +217,7 @@ struct LevelRowGather {
   // `GroupCursor::take_in_register`) where the coordinates are normalized, and each x is scaled by
   // the width, which takes a register of its own. In `SSE41`, normalized rows at steps of 0.125 to
   // 1.5 texels clamped to none, 64 and 512 elements from the centres, transposed, took 1.22 to 1.27
-  // times as long as in texels, and so 1.04 to 1.07; in `SSE3` 0.85 to 0.95 of their time (Zen 5).
+  // times as long as in texels, and so 1.04 to 1.07; in `SSE3` 0.85 to 0.99 of their time (Zen 5).
   // In texels the numbers stay where the compiler puts them: held in a register, such rows took up
   // to 1.04 times as long.
   static constexpr bool numbers_in_register = sampler.normalized_coords;

@@ -123,11 +123,11 @@ template <SamplerIndex sampler, Layout layout>
 bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   constexpr bool texels = !sampler.normalized_coords;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  // Of the nearest lines in texels of up to seven groups, the rules below hand on all but the rows
-  // by one texel or none, and of those the rows by one texel of up to six groups clamped to the
-  // edge. Told so at once, nearest lines of 21 to 28 elements took 1.011 times the SSE4.1 build's
-  // time rather than 1.023 (geometric means by length, 144 lines each, Zen 5), and rows by one
-  // texel of 24 elements clamped to the edge 1.08 rather than 1.14.
+  // The rules below hand on every nearest line in texels of up to seven groups but the rows by one
+  // texel or none, which stay unless they step one texel, are clamped to the edge and have at most
+  // six groups. Told so at once, nearest lines of 21 to 28 elements took 1.011 times the SSE4.1
+  // build's time rather than 1.023 (geometric means by length, 144 lines each, Zen 5), and rows by
+  // one texel of 24 elements clamped to the edge 1.08 rather than 1.14.
   if constexpr (texels && nearest) {
     if (count <= 28) {
       const bool row_by_one_or_none = step[1] == 0 && (step[0] == 0 || magnitude(step[0]) == 1);
@@ -218,7 +218,7 @@ bool reads_as_twin(const ImageDescriptor& image, Float4 origin, Float4 step, con
 // out straight, and the image is not read for them: a call for no elements may pass any pointer at
 // all. On a Zen 5 core, lines of 1 to 8 elements then took 1.005 to 1.009 times the SSE4.1 build's
 // time (geometric means by length, 288 lines each), where they had taken 1.010 to 1.016 after a
-// branch, and 1 of them more than 1.05 times, where 66 had.
+// branch, and 2 of them more than 1.05 times, where 66 had.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_sampled_array(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                            Channels... out) {
