@@ -123,11 +123,12 @@ template <SamplerIndex sampler, Layout layout>
 bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   constexpr bool texels = !sampler.normalized_coords;
   constexpr bool nearest = sampler.filter_mode == FilterMode::nearest;
-  // The rules below hand on every nearest line in texels of up to seven groups but the rows by one
-  // texel or none, which stay unless they step one texel, are clamped to the edge and have at most
-  // six groups. Told so at once, nearest lines of 21 to 28 elements took 1.011 times the SSE4.1
-  // build's time rather than 1.023 (geometric means by length, 144 lines each, Zen 5), and rows by
-  // one texel of 24 elements clamped to the edge 1.08 rather than 1.14.
+  // The rules above name the nearest lines in texels of up to seven groups one kind at a time;
+  // here they are told at once. All go on but the rows by one texel or none, which stay unless they
+  // step one texel, are clamped to the edge and have at most six groups; the tests below meet only
+  // longer nearest lines in texels. So told, nearest lines of 21 to 28 elements took 1.011 times
+  // the SSE4.1 build's time rather than 1.023 (geometric means by length, 144 lines each, Zen 5),
+  // and rows by one texel of 24 elements clamped to the edge 1.08 rather than 1.14.
   if constexpr (texels && nearest) {
     if (count <= 28) {
       const bool row_by_one_or_none = step[1] == 0 && (step[0] == 0 || magnitude(step[0]) == 1);
@@ -157,8 +158,7 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
   const double bytes = bytes_apart(step, image->row_pitch);
   if constexpr (nearest) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
-    return (texels && count <= 28) ||
-           (layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes)));
+    return layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes));
   } else {
     return crowded_pitch(image->row_pitch) && magnitude(bytes) >= 2040;
   }
