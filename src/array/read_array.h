@@ -29,6 +29,25 @@ bool is_short_line(const Line& line) {
          numbers_exact(line);
 }
 
+// Whether a normalized line steps one texel along a row, where the four-wide read loads each
+// group's four texels at once.
+inline bool steps_one_texel_along_a_row(const ImageDescriptor& image, const Line& line) {
+  return line.step[1] == 0 && line.step[0] * image.size[0] == 1;
+}
+
+// A normalized nearest line of a few groups, each read as the four-wide read reads it. Four groups
+// at a time are addressed before any of their texels is fetched, as in the group loop's gathers,
+// so that the loads of one group need not wait for the addresses of the next: in every build and
+// layout, lines of 12 elements then took 0.85 of the time that the four-wide read took (Zen 5).
+// Groups that the gather declines, under clamp to the border, go four-wide.
+template <SamplerIndex sampler, Layout layout>
+void gather_few_groups(const ImageDescriptor& image, const Line& line,
+                       const Destination<layout>& out) {
+  GroupCursor cursor(image, line);
+  gather_ahead<Float4, 4>(NearestGather<sampler>{plane_of(image)}, cursor, out);
+  read_four_wide<sampler>(image, line, out, {cursor.group(), line.group_count()});
+}
+
 // `image` comes by pointer because a call for no elements may pass any pointer at all.
 template <SamplerIndex sampler, Layout layout>
 int32_t read_array(const ImageDescriptor* image, Line line, const Destination<layout>& out) {

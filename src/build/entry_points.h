@@ -268,59 +268,68 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
   }
 }
 
-// Whether a normalized nearest line of four groups, taken in texels, is read four-wide rather than
-// as its twin reads it: all but the diagonals by whole texels, which the twin walks, and the rows
-// clamped to the edge, which it gathers from the row. On a Zen 5 core, lines of 16 elements so
-// took 0.92 of their time through the twins (0.90 to 0.93 by build; rotations by 30 degrees 0.79,
-// near-vertical walks 0.76), and on an image 1920 texels wide, which scales inexactly, 0.79 to
-// 0.88 of the normalized read's time. Four-wide, the whole diagonals took 1.66 times as long as in
-// texels on pitches of 4096 and 8192, and through the twins 1.19; the rows clamped to the edge
-// 1.03 to 1.05 times their time through the twins. Lines of five and six groups that move a row or
-// more an element took 0.82 to 0.89 of their time four-wide, but rows up to 1.19 times as long,
-// and with a test that sent the rows and shallower lines on to the twins, those took 1.02 times.
-template <SamplerIndex sampler>
-bool reads_four_groups_four_wide(const Line& texels) {
-  if (sampler.address_mode == clamp_edge && texels.step[1] == 0) return false;
-  return (sign_bits(whole_numbers(texels.step) & (texels.step != 0.0f)) & 3) != 3;
-}
-
-// A line of four groups, read four-wide in a function of its own. Read in the entry point, such a
-// line had the entry point save a register for every line, and lines of 4 to 12 elements took
-// 1.01 times as long.
+// A normalized nearest line, gathered by `gather_few_groups` in a function of its own. Its
+// arguments come one by one: a line passed whole went to the stack a field at a time and came back
+// a vector at a time, and lines of 12 elements took twice as long.
 template <SamplerIndex sampler, Layout layout, class... Channels>
-[[gnu::noinline]] int32_t read_four_groups_apart(Image image, int32_t start, size_t count,
-                                                 Float4 origin, Float4 step, Channels... out) {
+[[gnu::noinline, gnu::flatten]] int32_t gather_few_groups_apart(Image image, int32_t start,
+                                                                size_t count, Float4 origin,
+                                                                Float4 step, Channels... out) {
   const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
-  read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, 4});
+  gather_few_groups<sampler>(*image, line, Destination<layout>{out...});
   return 0;
 }
 
-// A normalized nearest line, other than a row copy: the four-wide read if it is short (see
-// `is_short_line`) or of four groups that it suits (see `reads_four_groups_four_wide`); else, if
-// it scales to texels exactly, the line in texels as its own entry point reads it, which takes
-// every path of that sampler at its speed; else the normalized read out of line. Short lines of 4
-// to 12 elements took 0.48 to 0.89 of the time of the same lines in texels (geometric means on a
-// Zen 5 core), where on to texels they took 1.14 to 1.16, and to the normalized read out of line
-// 0.61 to 0.96. With the texel read inlined into the normalized entry point, rows by one texel
-// clamped to the border took up to 1.6 times as long as in texels, and with a copy of the texel
-// entry point's code up to 1.4 times.
+// Whether a normalized nearest line goes to `gather_few_groups`: a line of two to six groups whose
+// element numbers floats hold, but a row by one texel, which the four-wide read takes four texels
+// at a time, and a diagonal of six groups by whole texels, which the twin walks. Gathered, such
+// diagonals took 1.03 to 1.10 times as long as through the twins on a pitch of 8192, and those of
+// five groups 0.86 to 0.92 of their time.
+inline bool gathers_few_groups(const ImageDescriptor& image, const Line& line) {
+  const size_t groups = line.group_count();
+  if (groups < 2 || groups > 6 || !numbers_exact(line)) return false;
+  if (steps_one_texel_along_a_row(image, line)) return false;
+  const Float4 step = scaled_to_texels(image, line).step;
+  return groups < 6 || (sign_bits(whole_numbers(step) & (step != 0.0f)) & 3) != 3;
+}
+
+// A normalized nearest line, other than a row copy: gathered if `gathers_few_groups` says so;
+// four-wide if short (see `is_short_line`); else, if it scales to texels exactly, the line in
+// texels as its own entry point reads it, which takes every path of that sampler at its speed; else
+// the normalized read out of line.
+//
+// On a Zen 5 core, against the four-wide read, lines of 8 elements took 0.92 to 0.94 of the time
+// and of 12 elements 0.85 (geometric means by build); against the twins, lines of 16 elements 0.84
+// to 0.86, among them whole diagonals 0.75 to 0.80 and rows by two and three texels clamped to the
+// edge 0.76, and lines of 20 and 24 elements 0.80 and 0.85. Gathered up to eight groups, diagonals
+// of 28 and 32 elements took 1.08 and 1.17 times as long as through the twins. Short lines
+// four-wide took 0.48 to 0.89 of the time of the same lines in texels, where on to texels they
+// took 1.14 to 1.16. With the texel read inlined into the normalized entry point, rows by one
+// texel clamped to the border took up to 1.6 times as long as in texels, and with a copy of the
+// texel entry point's code up to 1.4 times.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Float4 step,
                      Channels... out) {
   const Line line = {start, count, shuffle<0, 1, 0, 1>(origin), shuffle<0, 1, 0, 1>(step)};
+  if (gathers_few_groups(*image, line)) {
+    return gather_few_groups_apart<sampler, layout>(image, start, count, origin, step, out...);
+  }
   if (is_short_line<sampler>(line)) {
     read_four_wide<sampler>(*image, line, Destination<layout>{out...}, {0, line.group_count()});
     return 0;
-  }
-  if (line.group_count() == 4 && numbers_exact(line) &&
-      reads_four_groups_four_wide<sampler>(scaled_to_texels(*image, line))) {
-    return read_four_groups_apart<sampler, layout>(image, start, count, origin, step, out...);
   }
   const Line texels = scaled_to_texels(*image, line);
   return reads_as_twin<sampler>(*image, origin, step, texels)
              ? read_in_texels<in_texel_coords<sampler>, layout>(image, texels, out...)
              : read_sampled_apart<sampler, layout>(image, line.start, line.count, origin, step,
                                                    out...);
+}
+
+// The same, in a function of its own.
+template <SamplerIndex sampler, Layout layout, class... Channels>
+[[gnu::noinline]] int32_t read_as_twin_apart(Image image, int32_t start, size_t count,
+                                             Float4 origin, Float4 step, Channels... out) {
+  return read_as_twin<sampler, layout>(image, start, count, origin, step, out...);
 }
 
 // A normalized nearest line of more than two groups that steps one texel along a row, in a function
@@ -330,7 +339,9 @@ int32_t read_as_twin(Image image, int32_t start, size_t count, Float4 origin, Fl
 // they took up to 1.56 times. Rows of two groups stay four-wide: copied, rows of 8 elements took up
 // to 1.44 times as long. The other lines of three groups pay for the test: 1.02 times as long. With
 // the copy in the entry point, its registers made it save three of its own for every line, and
-// lines of 4 to 8 elements of every other step took 1.08 to 1.13 times as long.
+// lines of 4 to 8 elements of every other step took 1.08 to 1.13 times as long. The rows that it
+// does not copy go on out of line: with the gather of `read_as_twin` in this function, the copies
+// of 12 elements took 1.04 to 1.08 times as long.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 [[gnu::noinline]] int32_t read_row_apart(Image image, int32_t start, size_t count, Float4 origin,
                                          Float4 step, Channels... out) {
@@ -339,7 +350,7 @@ template <SamplerIndex sampler, Layout layout, class... Channels>
       copy_row_inside(*image, scaled_to_texels(*image, line), Destination<layout>{out...})) {
     return 0;
   }
-  return read_as_twin<sampler, layout>(image, start, count, origin, step, out...);
+  return read_as_twin_apart<sampler, layout>(image, start, count, origin, step, out...);
 }
 
 // An array read, as its entry point makes it. The entry point only chooses, and needs no frame.
