@@ -112,6 +112,10 @@ int32_t handed_on(Image image, int32_t start, size_t count, Float4 origin, Float
 //   up to 1.06. Long lines at 85 to 89 degrees on 2048 went slower four lanes at a time.
 // These two hold in normalized coordinates too, where such rotations by 60 and 89 degrees took up
 // to 1.27 times that build's time, and handed on at most 1.06.
+// So are normalized linear rows of seven groups stored transposed, which go as three wide vectors
+// and one group alone: at steps of 0.125 to 1.5 texels from the centres they took 1.03 to 1.06
+// times that build's time (geometric means by step, Zen 5; up to 1.08), and off them 0.98 to 1.02;
+// handed on, 1.02 either way and at most 1.04.
 // Other normalized linear lines along a row stay. On a Zen 5 core, rows of 24 to 56 elements at
 // steps of 0.1 to 1.5 texels took 0.78 of that build's time on average and at most 1.03, where
 // handed on they took 1.05; rows by 3, -2 and -3 texels off the centres 0.94, and handed on 1.06.
@@ -160,7 +164,10 @@ bool hands_on(Image image, size_t count, Float4 origin, Float4 step) {
     const bool along_a_row = texels && step[1] == 0 && count <= 32;
     return layout == Layout::transposed && (along_a_row || paced_apart(*image, bytes));
   } else {
-    return crowded_pitch(image->row_pitch) && magnitude(bytes) >= 2040;
+    const bool seven_groups_along_a_row =
+        !texels && layout == Layout::transposed && step[1] == 0 && count > 24 && count <= 28;
+    return seven_groups_along_a_row ||
+           (crowded_pitch(image->row_pitch) && magnitude(bytes) >= 2040);
   }
 }
 
