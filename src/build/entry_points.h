@@ -277,7 +277,8 @@ int32_t read_in_texels(Image image, const Line& texels, Channels... out) {
 
 // A normalized nearest line, gathered by `gather_few_groups` in a function of its own. Its
 // arguments come one by one: a line passed whole went to the stack a field at a time and came back
-// a vector at a time, and lines of 12 elements took twice as long.
+// a vector at a time, and lines of 12 elements took up to 1.9 times as long as four-wide; with a
+// transposed destination passed whole, lines of 8 elements took 2.2 times as long.
 template <SamplerIndex sampler, Layout layout, class... Channels>
 [[gnu::noinline, gnu::flatten]] int32_t gather_few_groups_apart(Image image, int32_t start,
                                                                 size_t count, Float4 origin,
